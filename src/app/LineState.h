@@ -1,0 +1,64 @@
+#pragma once
+// Live state of the units and of the line. Plain data, owned by the application object.
+
+#include <QByteArray>
+#include <array>
+#include <cstdint>
+
+namespace zr750 {
+
+constexpr int kMaxUnits = 32;
+using UnitArray = std::array<int16_t, kMaxUnits>;
+
+inline bool validUnit(int u) { return u >= 0 && u < kMaxUnits; }
+
+constexpr std::array<uint16_t, 11> PollItemList = {0x80, 0x81, 0x82, 0x83, 0x84, 0x85,
+                                                   0x86, 0x87, 0x88, 0x0C, 0x3F};
+
+// Nine per-unit tables, one per monitored code 0x80..0x88.
+struct MonitorTableT {
+    std::array<UnitArray, 9> values{};
+    static bool isMonitorCode(int code) { return code >= 0x80 && code <= 0x88; }
+    int16_t &operator()(int code, int unit) { return values.at(code - 0x80).at(unit); }
+    int16_t operator()(int code, int unit) const { return values.at(code - 0x80).at(unit); }
+};
+
+// Reply classes of one exchange.
+enum ReplyClassValue : int16_t { ReplyAck = 0, ReplyNone = 1, ReplyNak = 2, ReplyEsc = 3, ReplyOther = 4 };
+
+struct ExchangeRecordT {
+    QByteArray Lead;  // belongs to the link; never set by the program
+    QByteArray Address;
+    QByteArray SubAddress;
+    QByteArray CommandType;
+    QByteArray DataItem;
+    QByteArray Data;
+    int16_t FrameKind = 2;
+};
+
+struct LineState {
+    MonitorTableT MonitorTable;
+    UnitArray CommError{};
+    UnitArray PidReloadState{};
+    UnitArray ManualMvSync{};
+
+    int16_t UnitCount = 1;
+    bool LinkOpen = false;
+    int16_t PollMode = 0;
+    int16_t ShutdownRequested = 0;
+    int16_t PollUnit = 0;
+    int16_t PollItem = 0;
+    int16_t StartupReadDone = 0;
+    uint32_t SettingsReadMask = 0;
+
+    ExchangeRecordT ExchangeRecord;
+    QByteArray LastReply;
+    int16_t ReplyClass = ReplyNone;
+    int16_t LastValue = 0;
+
+    LineState() { ManualMvSync.fill(-1); }
+};
+
+inline uint32_t unitBit(int u) { return uint32_t(1) << u; }
+
+}  // namespace zr750

@@ -1,0 +1,71 @@
+#pragma once
+// The controller link: line set-up, one exchange at a time, and the reply text rules.
+
+#include "app/LineState.h"
+#include "link/Transport.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace zr750 {
+
+// Looks up an environment variable; tests hand in their own.
+using EnvLookup = std::function<QString(const QString &name)>;
+EnvLookup systemEnv();
+
+// "COM1".."COM8" → device path, or "sim" for the built-in simulated line. Empty for other names.
+QString resolvePortName(const QString &portName, const EnvLookup &env, const std::function<bool(const QString &)> &exists = {});
+
+class ControllerLink {
+public:
+    // Makes the transport for a resolved device ("sim" or a path).
+    using TransportFactory = std::function<std::unique_ptr<Transport>(const QString &device)>;
+
+    explicit ControllerLink(EnvLookup env = systemEnv(), TransportFactory factory = {});
+    ~ControllerLink();
+
+    // Line set-up, in this order, before OpenLink.
+    void PortName(const QString &name) { portName_ = name; }
+    void Speed(const QString &bitsPerSecond) { speed_ = bitsPerSecond; }
+    void DataBits(const QString &v) { dataBits_ = v; }
+    void StopBits(const QString &v) { stopBits_ = v; }
+    void Handshake(const QString &v) { handshake_ = v; }
+    void Parity(const QString &v) { parity_ = v; }
+    void LineOption(int v) { lineOption_ = v; }
+
+    bool OpenLink();
+    void EnableLink(bool on) { enabled_ = on; }
+    void ReplyWait(int milliseconds) { replyWaitMs_ = milliseconds; }
+    void ClearInput();
+    void ClearOutput();
+    // One request and its reply. `reply`: Class..ETX of a valid matching reply, "" when nothing came,
+    // ESC alone for anything else.
+    void Exchange(const QByteArray &address, const QByteArray &subAddress, const QByteArray &commandType,
+                  const QByteArray &dataItem, const QByteArray &data, int16_t frameKind, QByteArray &reply);
+    int32_t AnalyzeRequest(const ExchangeRecordT &record) const;
+    QByteArray ExtractData(const QByteArray &reply, int32_t key) const;
+    void Close();
+
+    bool isOpen() const;
+    QString lastError() const { return error_; }
+    int baud() const;
+    // Replaces the transport directly (tests).
+    void setTransport(std::unique_ptr<Transport> t);
+    Transport *transport() { return transport_.get(); }
+
+private:
+    EnvLookup env_;
+    TransportFactory factory_;
+    std::unique_ptr<Transport> transport_;
+    QString portName_, speed_ = QStringLiteral("19200"), dataBits_ = QStringLiteral("7"),
+                       stopBits_ = QStringLiteral("1"), handshake_ = QStringLiteral("NONE"),
+                       parity_ = QStringLiteral("Even");
+    int lineOption_ = 4;
+    bool enabled_ = false;
+    int replyWaitMs_ = 200;
+    QString error_;
+};
+
+}  // namespace zr750

@@ -1,0 +1,81 @@
+#pragma once
+// Reads and writes built on single exchanges: monitored values, settings groups, the pending write.
+
+#include "admin/UnitSpec.h"
+#include "app/LineState.h"
+#include "link/Exchange.h"
+#include "settings/SettingsTables.h"
+
+#include <QString>
+#include <functional>
+
+namespace zr750 {
+
+class Prompts;
+
+// Where the reads reach the windows. Unset hooks do nothing.
+struct LinkHooks {
+    std::function<void()> yield;                 // let the event loop run between exchanges
+    std::function<void(int unit)> statusChanged; // a new status word was stored
+    std::function<void()> refreshMonitors;       // redraw the all-units monitor
+    std::function<void()> advanceProgress;       // the progress bar in charge moves by one
+    std::function<void(bool shown)> waitWindow;  // the wait window of a unit's settings read
+    std::function<void(bool shown)> waitNotice;  // the settings screen's notice during a write
+    std::function<void()> refreshSettingsScreen; // redraw the settings screen
+    std::function<void()> refreshSettingsBlocks; // redraw its block and fixed-value displays
+};
+
+constexpr int kStepsGroupCount = 1600;
+constexpr int kBlocksGroupPositions = 272;
+constexpr int kBlocksGroupExchanges = 182;
+constexpr int kAllSettingsProgress = 1933;
+constexpr uint16_t kServiceRevisionSkip = 1183;
+
+// The 17 block codes read per block; the first 15 exist only for blocks 0–9.
+constexpr std::array<uint16_t, 17> BlockGroupCodes = {0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x3000,
+                                                      0x4000, 0x4001, 0x4002, 0x4003, 0x5000, 0x5001,
+                                                      0x5002, 0x5003, 0x5004, 0x6000, 0x6001};
+
+class DataItemOps {
+public:
+    DataItemOps(Exchanger &ex, SettingsTables &settings, EditState &edit, Prompts &prompts, LinkHooks &hooks)
+        : ex_(ex), line_(ex.line()), settings_(settings), edit_(edit), prompts_(prompts), hooks_(hooks) {}
+
+    // Stores an acknowledged poll value by its code, with the status-word and manual-output rules.
+    void storeMonitored(int unit, uint16_t code, int16_t value);
+
+    void readAllMonitored();
+    void pidReread(int unit);
+
+    void readStepsGroup(int unit);
+    void readBlocksGroup(int unit);
+    void readOtherGroup(int unit);
+    void readFixGroup(int unit);
+    void readAllSettings(int unit);
+
+    // One attempt at the queued write; the poll calls it while TransferMode is 1.
+    void singlePendingWrite();
+    void serviceSequence(int unit);
+
+private:
+    void yield() { if (hooks_.yield) hooks_.yield(); }
+    void progress() { if (hooks_.advanceProgress) hooks_.advanceProgress(); }
+    bool aborted() const { return edit_.TransferMode == TransferAbort; }
+    // One settings item: read, advance the bar; false when the group must end (abort).
+    bool settingsItem(int unit, uint16_t code);
+
+    Exchanger &ex_;
+    LineState &line_;
+    SettingsTables &settings_;
+    EditState &edit_;
+    Prompts &prompts_;
+    LinkHooks &hooks_;
+};
+
+// Raw value as display text: 0 integer, 1–3 decimals, 4 by the unit's input range, 5 hours:minutes.
+QString FormatValue(int kind, int16_t value, int unit, const UnitSpecTable &specs, const SettingsTables &settings);
+int16_t negativeToZero(int16_t value);
+
+extern const QString kWriteRefusedText;
+
+}  // namespace zr750

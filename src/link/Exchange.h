@@ -1,0 +1,46 @@
+#pragma once
+// One exchange with one unit: fill the shared record, hand it to the link, classify and decode the reply.
+
+#include "app/LineState.h"
+#include "link/ControllerLink.h"
+
+#include <QByteArray>
+#include <cstdint>
+
+namespace zr750 {
+
+// The 16-bit value as exactly four upper-case hexadecimal digits, two's complement.
+QByteArray hexField(int n);
+// Empty → none, then NAK, ESC, ACK, anything else, tested in this order.
+int16_t classifyReply(const QByteArray &reply);
+// The data text read as a 16-bit integer ("FFFB" → −5, "" → 0).
+int16_t decodeValue(const QByteArray &data);
+// Device number as the address character (0 → blank, 31 → "?").
+QByteArray addressField(int unit);
+
+class Exchanger {
+public:
+    Exchanger(ControllerLink &link, LineState &line) : link_(link), line_(line) {}
+
+    // Fills the record and exchanges; classifies into ReplyClass and LastReply. `prepare`: set the
+    // reply wait and clear both directions first (once for a whole service sequence).
+    int16_t exchange(int unit, char command, uint16_t code, const QByteArray &data, bool prepare = true);
+    // Decodes the data of the latest reply into LastValue.
+    int16_t decodeLast();
+
+    // Monitor read: ACK → CommError 0 and LastValue; anything else → CommError 1.
+    int16_t standardRead(int unit, uint16_t code);
+    // Single-setting write: the caller decides by the class; CommError is left alone.
+    int16_t writeExchange(int unit, uint16_t code, int16_t value);
+    // Bulk settings read: ACK stores into *dest; ESC or silence → CommError 1; NAK or other → skipped.
+    int16_t settingsRead(int unit, uint16_t code, int16_t *dest);
+
+    ControllerLink &link() { return link_; }
+    LineState &line() { return line_; }
+
+private:
+    ControllerLink &link_;
+    LineState &line_;
+};
+
+}  // namespace zr750

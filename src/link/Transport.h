@@ -1,0 +1,36 @@
+#pragma once
+// The byte pipe under the controller link: a serial port, or the simulated line in process.
+
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+
+namespace zr750 {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+struct LineSettings {
+    QString device;  // resolved device path, or "sim"
+    int baud = 19200;
+    int dataBits = 7;
+    int stopBits = 1;
+    bool evenParity = true;
+};
+
+class Transport {
+public:
+    virtual ~Transport() = default;
+    virtual bool open(const LineSettings &settings) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // Hands the bytes to the line; returns once they are written out of the program.
+    virtual bool write(const QByteArray &bytes) = 0;
+    // Whatever arrives before the deadline; empty when nothing came by then.
+    virtual QByteArray read(SteadyTime deadline) = 0;
+    virtual void clearInput() = 0;
+    virtual void clearOutput() = 0;
+    // Why open() failed, for diagnosis.
+    virtual QString errorText() const { return {}; }
+};
+
+}  // namespace zr750

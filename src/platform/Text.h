@@ -1,0 +1,17 @@
+#pragma once
+// Shift-JIS (code page 932) text, as the data files and the history file hold it.
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace zr750::text {
+
+QByteArray toSjis(const QString &s);
+// nullopt when the bytes are not valid Shift-JIS.
+std::optional<QString> fromSjis(const QByteArray &b);
+// Lossy decode for display: invalid bytes become U+FFFD.
+QString fromSjisLossy(const QByteArray &b);
+int sjisLength(const QString &s);
+
+}  // namespace zr750::text

@@ -1,0 +1,376 @@
+#include "link/DataItems.h"
+#include "platform/Prompts.h"
+#include "support/ScriptedTransport.h"
+
+#include <gtest/gtest.h>
+
+#include <QMap>
+#include <QSet>
+
+using namespace zr750;
+using namespace zr750::test;
+
+namespace {
+
+// A line of units that answer every read with a value of their own, unless told otherwise.
+struct Fixture {
+    enum class Answer { Ack, Nak, Esc, Silent };
+    QMap<QPair<int, int>, Answer> special;  // (unit, code) → answer
+    QSet<int> deadUnits;
+    QMap<QPair<int, int>, int16_t> values;
+    int16_t revision = 1183;
+
+    ScriptedTransport *peer = nullptr;
+    std::unique_ptr<ControllerLink> link;
+    LineState line;
+    SettingsTables settings;
+    EditState edit;
+    ScriptedPrompts prompts;
+    LinkHooks hooks;
+    int progress = 0;
+    QList<int> statusChecks;
+    int monitorRefreshes = 0;
+    std::unique_ptr<Exchanger> ex;
+    std::unique_ptr<DataItemOps> ops;
+
+    Fixture() {
+        link = linkOver(peer, [this](const QByteArray &r) { return answer(r); });
+        line.LinkOpen = true;
+        hooks.advanceProgress = [this] { ++progress; };
+        hooks.statusChanged = [this](int u) { statusChecks << u; };
+        hooks.refreshMonitors = [this] { ++monitorRefreshes; };
+        ex = std::make_unique<Exchanger>(*link, line);
+        ops = std::make_unique<DataItemOps>(*ex, settings, edit, prompts, hooks);
+    }
+
+    QByteArray answer(const QByteArray &r) {
+        const auto q = parseRequest(r);
+        if (deadUnits.contains(q.unit)) return {};
+        switch (special.value({q.unit, q.code}, Answer::Ack)) {
+        case Answer::Nak: return replyFrame(framing::NAK, r, "01");
+        case Answer::Esc: return replyFrame(framing::ESC, r);
+        case Answer::Silent: return {};
+        case Answer::Ack: break;
+        }
+        if (q.command == 'P' || q.command == 'q') return replyFrame(framing::ACK, r);
+        if (q.command == 'a') return replyFrame(framing::ACK, r, hexField(revision));
+        const int16_t v = values.value({q.unit, q.code}, int16_t(q.code & 0x7FFF));
+        return replyFrame(framing::ACK, r, hexField(v));
+    }
+
+    QList<uint16_t> codesSent() const {
+        QList<uint16_t> out;
+        for (const auto &r : peer->requests) out << parseRequest(r).code;
+        return out;
+    }
+};
+
+TEST(MonitoredRead, OrderStoresAndProgress) {
+    Fixture f;
+    f.line.UnitCount = 2;
+    f.values[{1, 0x80}] = -5;
+    f.values[{1, 0x88}] = 0x04;
+    f.ops->readAllMonitored();
+    QList<uint16_t> expect;
+    for (int u = 0; u < 2; ++u)
+        for (auto c : PollItemList) expect << c;
+    EXPECT_EQ(f.codesSent(), expect);
+    EXPECT_EQ(f.line.MonitorTable(0x80, 1), -5);
+    EXPECT_EQ(f.settings.param(0x3F, 0), 0x3F);
+    EXPECT_EQ(f.settings.param(0x0C, 1), 0x0C);
+    EXPECT_EQ(f.statusChecks, (QList<int>{0, 1}));
+    EXPECT_EQ(f.line.PidReloadState[1], 1);
+    EXPECT_EQ(f.progress, 22);  // PollMode 0: the opening screen's bar
+    EXPECT_EQ(f.monitorRefreshes, 1);
+    // Unit 2 and beyond were never asked.
+    EXPECT_EQ(f.line.MonitorTable(0x80, 2), 0);
+}
+
+TEST(MonitoredRead, ManualOutputNotOverwrittenWhileItsWriteWaits) {
+    Fixture f;
+    f.settings.param(0x0C, 0) = 250;
+    f.line.ManualMvSync[0] = 0;
+    f.ops->readAllMonitored();
+    EXPECT_EQ(f.settings.param(0x0C, 0), 250);
+    f.line.ManualMvSync[0] = -1;
+    f.edit.TransferMode = TransferWrite;
+    f.ops->readAllMonitored();
+    EXPECT_EQ(f.settings.param(0x0C, 0), 250);
+    f.edit.TransferMode = TransferIdle;
+    f.ops->readAllMonitored();
+    EXPECT_EQ(f.settings.param(0x0C, 0), 0x0C);
+}
+
+TEST(MonitoredRead, FailuresFlagTheUnitAndKeepValues) {
+    Fixture f;
+    f.line.UnitCount = 2;
+    f.ops->readAllMonitored();
+    f.deadUnits << 1;
+    f.values[{1, 0x80}] = 999;
+    f.ops->readAllMonitored();
+    EXPECT_EQ(f.line.CommError[0], 0);
+    EXPECT_EQ(f.line.CommError[1], 1);
+    EXPECT_EQ(f.line.MonitorTable(0x80, 1), 0x80);
+}
+
+TEST(MonitoredRead, StopsAtShutdownAndSkipsClosedLink) {
+    Fixture f;
+    f.hooks.yield = [&] {
+        if (f.peer->requests.size() == 3) f.line.ShutdownRequested = -1;
+    };
+    f.ops->readAllMonitored();
+    EXPECT_EQ(f.peer->requests.size(), 3);
+    EXPECT_EQ(f.monitorRefreshes, 0);
+
+    Fixture closed;
+    closed.line.LinkOpen = false;
+    closed.ops->readAllMonitored();
+    closed.ops->readAllSettings(0);
+    EXPECT_TRUE(closed.peer->requests.isEmpty());
+    EXPECT_EQ(closed.line.SettingsReadMask, 0u);
+}
+
+TEST(PidBlocksAndStatus, AutoTuningEndSetsReloadOnceAndRereadStoresPid) {
+    Fixture f;
+    const auto poll88 = [&](int16_t status) {
+        f.values[{0, 0x88}] = status;
+        f.ops->readAllMonitored();
+    };
+    poll88(0x04);
+    poll88(0x04);
+    EXPECT_EQ(f.line.PidReloadState[0], 1);
+    poll88(0x00);
+    EXPECT_EQ(f.line.PidReloadState[0], 2);
+
+    f.peer->requests.clear();
+    f.values[{0, 0x2302}] = 77;
+    f.values[{0, 0x0003}] = 120;
+    f.ops->pidReread(0);
+    QList<uint16_t> expect{0x02, 0x03, 0x04, 0x05, 0x06};
+    for (int b = 0; b < 10; ++b)
+        for (int i = 0; i < 5; ++i) expect << uint16_t(0x2000 + b * 0x100 + i);
+    EXPECT_EQ(f.codesSent(), expect);
+    EXPECT_EQ(f.settings.PidBlockTable[0][3][2], 77);
+    EXPECT_EQ(f.settings.param(0x03, 0), 120);
+    EXPECT_TRUE(f.edit.RefreshAfterWrite);
+}
+
+TEST(SettingsGroups, CodeOrderCountsAndProgress) {
+    Fixture f;
+    f.ops->readStepsGroup(4);
+    auto codes = f.codesSent();
+    ASSERT_EQ(codes.size(), kStepsGroupCount);
+    EXPECT_EQ(codes[0], 0x1000);
+    EXPECT_EQ(codes[13], 0x100D);
+    EXPECT_EQ(codes[14], 0x7000);
+    EXPECT_EQ(codes[15], 0x7001);
+    EXPECT_EQ(codes[16], 0x1010);
+    EXPECT_EQ(codes[3 * 160 + 2 * 16 + 0], 0x1320);
+    EXPECT_EQ(codes.last(), 0x7901);
+    EXPECT_EQ(f.progress, 1600);
+    EXPECT_EQ(f.settings.StepTable[4][3][2][0], 0x1320);
+    EXPECT_EQ(f.settings.PatternTable[4][9][1], 0x7901);
+
+    f.peer->requests.clear();
+    f.progress = 0;
+    f.ops->readBlocksGroup(4);
+    codes = f.codesSent();
+    ASSERT_EQ(codes.size(), kBlocksGroupExchanges);
+    EXPECT_EQ(f.progress, kBlocksGroupPositions);
+    EXPECT_EQ(codes.mid(0, 6), (QList<uint16_t>{0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x3000}));
+    EXPECT_EQ(codes[17], 0x2100);
+    EXPECT_EQ(codes.mid(170), (QList<uint16_t>{0x6A00, 0x6A01, 0x6B00, 0x6B01, 0x6C00, 0x6C01, 0x6D00, 0x6D01,
+                                               0x6E00, 0x6E01, 0x6F00, 0x6F01}));
+    EXPECT_EQ(f.settings.TsBlockTable[4][15][1], 0x6F01 & 0x7FFF);
+
+    f.peer->requests.clear();
+    f.ops->readOtherGroup(4);
+    codes = f.codesSent();
+    EXPECT_EQ(codes, QList<uint16_t>(OtherItems.begin(), OtherItems.end()));
+
+    f.peer->requests.clear();
+    f.ops->readFixGroup(4);
+    codes = f.codesSent();
+    EXPECT_EQ(codes, QList<uint16_t>(FixItems.begin(), FixItems.end()));
+}
+
+TEST(SettingsGroups, AllSettingsOfAUnitOnceWithWaitWindow) {
+    Fixture f;
+    QList<bool> window;
+    f.hooks.waitWindow = [&](bool shown) { window << shown; };
+    f.line.PollMode = 1;
+    f.line.UnitCount = 1;
+    f.ops->readAllSettings(31);
+    EXPECT_EQ(f.progress, kAllSettingsProgress);
+    EXPECT_EQ(window, (QList<bool>{true, false}));
+    EXPECT_EQ(f.line.SettingsReadMask, 0x80000000u);
+    // Polling goes on: all units' values before each pattern and between the groups.
+    EXPECT_EQ(f.peer->requests.size(), 1600 + 182 + 46 + 15 + (10 + 3) * 11);
+    const auto before = f.peer->requests.size();
+    f.ops->readAllSettings(31);
+    EXPECT_EQ(f.peer->requests.size(), before);
+
+    Fixture g;  // unit 0 at start-up: no wait window, no monitor reads
+    g.hooks.waitWindow = [&](bool shown) { window << shown; };
+    window.clear();
+    g.ops->readAllSettings(0);
+    EXPECT_TRUE(window.isEmpty());
+    EXPECT_EQ(g.peer->requests.size(), 1933 - 90);
+    EXPECT_EQ(g.line.SettingsReadMask, 1u);
+}
+
+TEST(SettingsGroups, AbortEndsEveryGroupAtItsFirstItem) {
+    Fixture f;
+    f.hooks.advanceProgress = [&] {
+        if (++f.progress == 10) f.edit.TransferMode = TransferAbort;
+    };
+    f.ops->readAllSettings(0);
+    // 10 step items, then one item of each following group.
+    EXPECT_EQ(f.peer->requests.size(), 13);
+    EXPECT_EQ(f.line.SettingsReadMask, 1u);
+}
+
+TEST(SettingsGroups, ReplyClassesOfASettingsRead) {
+    Fixture f;
+    f.settings.StepTable[0][0][0][1] = 11;
+    f.settings.StepTable[0][0][0][2] = 22;
+    f.settings.StepTable[0][0][0][3] = 33;
+    f.special[{0, 0x1001}] = Fixture::Answer::Nak;
+    f.special[{0, 0x1002}] = Fixture::Answer::Esc;
+    f.special[{0, 0x1003}] = Fixture::Answer::Silent;
+    f.line.CommError[0] = 0;
+    f.hooks.advanceProgress = [&] {
+        if (++f.progress == 2) {
+            EXPECT_EQ(f.line.CommError[0], 0);  // a NAK leaves the flag alone
+        }
+        if (f.progress == 3) {
+            EXPECT_EQ(f.line.CommError[0], 1);
+        }
+        if (f.progress == 4) f.edit.TransferMode = TransferAbort;
+    };
+    f.ops->readStepsGroup(0);
+    EXPECT_EQ(f.settings.StepTable[0][0][0][0], 0x1000);
+    EXPECT_EQ(f.settings.StepTable[0][0][0][1], 11);
+    EXPECT_EQ(f.settings.StepTable[0][0][0][2], 22);
+    EXPECT_EQ(f.settings.StepTable[0][0][0][3], 33);
+}
+
+TEST(PendingWrite, ReplyClassesDecideWhetherItStays) {
+    struct Case {
+        Fixture::Answer answer;
+        int16_t transferAfter;
+        bool message;
+    };
+    const Case cases[] = {
+        {Fixture::Answer::Ack, TransferIdle, false},
+        {Fixture::Answer::Nak, TransferIdle, true},
+        {Fixture::Answer::Esc, TransferWrite, false},
+        {Fixture::Answer::Silent, TransferWrite, false},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        QList<bool> notice;
+        f.hooks.waitNotice = [&](bool shown) { notice << shown; };
+        f.edit.SelectedUnit = 2;
+        f.edit.SelectedPattern = 2;
+        f.edit.SelectedBlock = 3;
+        f.edit.EditItemNo = 17;
+        f.edit.PendingValue = -5;
+        f.edit.TransferMode = TransferWrite;
+        f.line.CommError[2] = 0;
+        f.special[{2, 0x1230}] = c.answer;
+        f.ops->singlePendingWrite();
+        ASSERT_EQ(f.peer->requests.size(), 1);
+        EXPECT_EQ(f.peer->requests[0].mid(1, 11), QByteArray("\" P1230FFFB"));
+        EXPECT_EQ(f.edit.TransferMode, c.transferAfter);
+        EXPECT_EQ(f.line.CommError[2], 0);  // a write never flags the unit
+        EXPECT_EQ(f.prompts.shown.size(), c.message ? 1 : 0);
+        if (c.message) {
+            EXPECT_EQ(f.prompts.shown[0].text, kWriteRefusedText);
+        }
+        EXPECT_EQ(notice.first(), true);
+        EXPECT_EQ(notice.last(), c.transferAfter == TransferIdle ? false : true);
+    }
+}
+
+TEST(PendingWrite, RefreshAfterAckAndManualOutputSync) {
+    Fixture f;
+    int refreshed = 0;
+    f.hooks.refreshSettingsScreen = [&] { ++refreshed; };
+    f.edit.RefreshAfterWrite = true;
+    f.edit.EditItemNo = 103;
+    f.edit.PendingValue = 500;
+    f.edit.TransferMode = TransferWrite;
+    f.line.ManualMvSync[0] = 0;
+    f.special[{0, 0x0C}] = Fixture::Answer::Silent;
+    f.ops->singlePendingWrite();
+    EXPECT_EQ(f.line.ManualMvSync[0], -1);  // whatever the reply
+    EXPECT_EQ(refreshed, 0);
+    f.special.clear();
+    f.ops->singlePendingWrite();
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_FALSE(f.edit.RefreshAfterWrite);
+    EXPECT_EQ(f.codesSent(), (QList<uint16_t>{0x0C, 0x0C}));
+}
+
+TEST(PendingWrite, ServiceSequenceGoesFirstForOutputLimits) {
+    for (int16_t revision : {int16_t(1183), int16_t(1200)}) {
+        Fixture f;
+        f.revision = revision;
+        f.edit.SelectedUnit = 1;
+        f.edit.EditItemNo = 43;
+        f.edit.PendingValue = 100;
+        f.edit.TransferMode = TransferWrite;
+        f.ops->singlePendingWrite();
+        QList<QByteArray> sent;
+        for (const auto &r : f.peer->requests) sent << r.mid(3, r.size() - 7);  // command .. data
+        QList<QByteArray> expect{"P00007039", "a0030"};
+        if (revision != 1183) expect << "qF7E84904" << "qF7EAFFFB";
+        expect << "P001C0064";
+        EXPECT_EQ(sent, expect) << revision;
+        EXPECT_EQ(f.edit.TransferMode, TransferIdle);
+    }
+}
+
+TEST(ServiceSequence, FailuresAndClearsOnce) {
+    Fixture f;
+    f.special[{0, 0x0030}] = Fixture::Answer::Nak;
+    f.ops->serviceSequence(0);
+    EXPECT_EQ(f.peer->requests.size(), 2);  // stops after the refused revision read
+    EXPECT_EQ(f.line.CommError[0], 1);
+    EXPECT_EQ(f.peer->clearInputs, 1);
+
+    Fixture g;
+    g.special[{0, 0x0000}] = Fixture::Answer::Silent;
+    g.revision = 7;
+    g.ops->serviceSequence(0);
+    EXPECT_EQ(g.peer->requests.size(), 4);
+    EXPECT_EQ(g.line.CommError[0], 0);  // the revision read answered
+}
+
+TEST(FormatValue, Kinds) {
+    UnitSpecTable specs{};
+    SettingsTables settings;
+    specs[1].InputRange = 6;
+    specs[2].InputRange = 12;
+    specs[3].InputRange = 29;
+    settings.param(0x2E, 2) = 2;
+    settings.param(0x2E, 3) = 7;
+    struct Case {
+        int kind;
+        int16_t v;
+        int unit;
+        const char *text;
+    };
+    const Case cases[] = {
+        {0, -32768, 0, "-32768"}, {1, 0, 0, "0.0"},       {1, -5, 0, "-0.5"},     {2, -5, 0, "-0.05"},
+        {3, 1234, 0, "1.234"},    {5, 125, 0, "02:05"},   {5, 5999, 0, "99:59"},  {4, 1234, 0, "1234"},
+        {4, 1234, 1, "123.4"},    {4, 1234, 2, "12.34"},  {4, 1234, 3, ""},       {2, 12345, 0, "123.45"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatValue(c.kind, c.v, c.unit, specs, settings), QString::fromUtf8(c.text)) << c.kind << " " << c.v;
+    EXPECT_EQ(negativeToZero(-1), 0);
+    EXPECT_EQ(negativeToZero(7), 7);
+}
+
+}  // namespace
