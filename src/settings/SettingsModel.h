@@ -1,0 +1,59 @@
+#pragma once
+// What a setting is while it is shown or edited: its data item code, decimal places and limits.
+
+#include "admin/UnitSpec.h"
+#include "settings/InputRange.h"
+#include "settings/SettingFields.h"
+#include "settings/SettingsTables.h"
+
+#include <QString>
+
+namespace zr750 {
+
+class Prompts;
+
+// Data item code that the pending write sends for an EditItemNo; −1 outside 0–104.
+// The pattern and block are used only by the fields that live in the step, pattern and block tables.
+int editItemCode(int editItemNo, int selectedPattern, int selectedBlock);
+
+// The fixed-value output limits need the service sequence before their write.
+bool editItemNeedsServiceSequence(int editItemNo);
+
+extern const QString kOutOfRangeDisplayText;
+
+class SettingsModel {
+public:
+    SettingsModel(SettingsTables &tables, EditState &edit, const UnitSpecTable &specs, Prompts &prompts)
+        : tables_(tables), edit_(edit), specs_(specs), prompts_(prompts) {}
+
+    // Makes a field current for SelectedUnit: EditItemNo, and for step, block and time-signal fields
+    // SelectedBlock = index; MinutesPart for the time fields; then DecimalPlaces and the limits.
+    // An index outside the field's table is refused: false, nothing changed.
+    bool selectSetting(int editItemNo, int index = 0, int minutesFlag = 0);
+
+    // The two halves of selectSetting for the current EditItemNo. Where a rule has no answer (unknown
+    // input type, Dp outside 0–3, an unknown alarm type) the value keeps what it was.
+    void setdecimalpoint();
+    void set_lim();
+
+    // A raw value's text as the screen shows it; a value outside the limits raises the range message
+    // and shows the crossed limit instead. The table is never changed here.
+    QString formatForDisplay(const QString &rawText);
+
+    // The SelectedUnit's declared input type, −1 when the unit is out of range.
+    int inputType() const;
+
+private:
+    bool unitValid() const { return edit_.SelectedUnit >= 0 && edit_.SelectedUnit < 32; }
+    int16_t param(int code) const { return tables_.param(code, edit_.SelectedUnit); }
+    void decimalsByInput(bool hysteresis);
+    void decimalsFromDp();
+    void alarmLimits(int alarmNo);
+
+    SettingsTables &tables_;
+    EditState &edit_;
+    const UnitSpecTable &specs_;
+    Prompts &prompts_;
+};
+
+}  // namespace zr750
