@@ -1,0 +1,80 @@
+#include "controls/ChartSettings.h"
+
+#include "platform/RecordFile.h"
+
+namespace zr750 {
+
+namespace {
+constexpr std::array<int32_t, 32> kDefaultColors = {
+    0x808080, 0x0000FF, 0x0080FF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF0000, 0xFF00FF, 0x0000C0, 0x0040C0, 0x00C0C0,
+    0x00C000, 0xC0C000, 0xC00000, 0xC000C0, 0x000080, 0x004080, 0x008080, 0x008000, 0x808000, 0x800000, 0x800080,
+    0x000000, 0x000040, 0x404080, 0x004040, 0x004000, 0x404000, 0x400000, 0x400040, 0xFF80FF, 0xFF8080};
+
+int32_t int32At(const QByteArray &rec) {
+    const auto b = [&](int i) { return uint32_t(uint8_t(rec[i])); };
+    return int32_t(b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24));
+}
+int16_t int16At(const QByteArray &rec) { return int16_t(uint16_t(uint8_t(rec[0]) | (uint8_t(rec[1]) << 8))); }
+
+QByteArray int32Record(int32_t v) {
+    QByteArray r(4, '\0');
+    for (int i = 0; i < 4; ++i) r[i] = char((uint32_t(v) >> (8 * i)) & 0xFF);
+    return r;
+}
+QByteArray int16Record(int16_t v) {
+    RecordWriter w(4);
+    w.int16(v);
+    return w.bytes();
+}
+}  // namespace
+
+ChartSettings defaultChartSettings() {
+    ChartSettings c;
+    for (int i = 0; i < 32; ++i) c.ChartColor[i] = c.ChartColor[32 + i] = kDefaultColors[i];
+    return c;
+}
+
+std::optional<ChartFileResult> loadChartFile(const QString &path) {
+    RecordFile f(path, kChartRecordLength);
+    if (!f.exists()) return std::nullopt;
+    ChartFileResult res{defaultChartSettings(), LoggingSettings{}, 0};
+    // Reads one record; a value outside [lo, hi] keeps the default and is counted.
+    const auto take32 = [&](int n, int32_t &field, int64_t lo, int64_t hi) {
+        const auto rec = f.read(n);
+        if (!rec) return void(++res.badRecords);
+        const int32_t v = int32At(*rec);
+        if (v < lo || v > hi) return void(++res.badRecords);
+        field = v;
+    };
+    const auto take16 = [&](int n, int16_t &field, int lo, int hi) {
+        const auto rec = f.read(n);
+        if (!rec) return void(++res.badRecords);
+        const int16_t v = int16At(*rec);
+        if (v < lo || v > hi) return void(++res.badRecords);
+        field = v;
+    };
+    auto &c = res.chart;
+    for (int i = 0; i < 64; ++i) take32(1 + i, c.ChartColor[i], 0, 0xFFFFFF);
+    take32(65, c.ChartLongMode, INT32_MIN, INT32_MAX);
+    take32(66, c.ChartPeriod, 1, 60);
+    take32(67, c.ChartHigh, -32768, 32767);
+    take32(68, c.ChartLow, -32768, 32767);
+    for (int i = 0; i < 64; ++i) take16(69 + i, c.ChartChannelOn[i], -32768, 32767);
+    take16(133, c.ChartRunning, -32768, 32767);
+    take16(134, res.logging.LoggingActive, -32768, 32767);
+    take16(135, res.logging.LogNamingDefault, -32768, 32767);
+    take16(136, res.logging.LogInterval, 1, 1800);
+    return res;
+}
+
+bool saveChartFile(const ChartSettings &c, const LoggingSettings &l, const QString &path) {
+    QByteArray all;
+    for (int32_t col : c.ChartColor) all += int32Record(col);
+    all += int32Record(c.ChartLongMode) + int32Record(c.ChartPeriod) + int32Record(c.ChartHigh) + int32Record(c.ChartLow);
+    for (int16_t on : c.ChartChannelOn) all += int16Record(on);
+    all += int16Record(c.ChartRunning) + int16Record(l.LoggingActive) + int16Record(l.LogNamingDefault) +
+           int16Record(l.LogInterval);
+    return RecordFile(path, kChartRecordLength).writeAll(all);
+}
+
+}  // namespace zr750

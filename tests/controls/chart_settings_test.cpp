@@ -1,0 +1,67 @@
+#include "controls/ChartSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace zr750;
+
+namespace {
+
+QByteArray fileBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray rec(int n, const QByteArray &all) { return all.mid((n - 1) * 4, 4); }
+
+TEST(ChartFile, DefaultBytes) {
+    QTemporaryDir dir;
+    const QString p = dir.filePath("ZR7CHART.DAT");
+    ASSERT_TRUE(saveChartFile(defaultChartSettings(), LoggingSettings{}, p));
+    const QByteArray all = fileBytes(p);
+    ASSERT_EQ(all.size(), 136 * 4);
+    EXPECT_EQ(rec(1, all), QByteArray("\x80\x80\x80\x00", 4));
+    EXPECT_EQ(rec(2, all), QByteArray("\xFF\x00\x00\x00", 4));  // 0x0000FF, red in the low byte
+    EXPECT_EQ(rec(34, all), rec(2, all));                        // SV channel 33 takes PV 1's colour
+    EXPECT_EQ(rec(32, all), QByteArray("\x80\x80\xFF\x00", 4));
+    EXPECT_EQ(rec(65, all), QByteArray("\x01\x00\x00\x00", 4));
+    EXPECT_EQ(rec(66, all), QByteArray("\x05\x00\x00\x00", 4));
+    EXPECT_EQ(rec(67, all), QByteArray("\x90\x01\x00\x00", 4));
+    EXPECT_EQ(rec(68, all), QByteArray(4, '\0'));
+    EXPECT_EQ(all.mid(68 * 4, 65 * 4), QByteArray(65 * 4, '\0'));  // channels and running
+    EXPECT_EQ(rec(136, all), QByteArray("\x01\x00\x00\x00", 4));
+}
+
+TEST(ChartFile, RoundTripAndOutOfRangeRecords) {
+    QTemporaryDir dir;
+    const QString p = dir.filePath("ZR7CHART.DAT");
+    ChartSettings c = defaultChartSettings();
+    c.ChartChannelOn[63] = 1;
+    c.ChartPeriod = 60;
+    c.ChartLow = -200;
+    c.ChartRunning = 1;
+    const LoggingSettings l{1, 1, 1800};
+    ASSERT_TRUE(saveChartFile(c, l, p));
+    auto back = loadChartFile(p);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->chart, c);
+    EXPECT_EQ(back->logging, l);
+    EXPECT_EQ(back->badRecords, 0);
+
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(65 * 4);
+    f.write(QByteArray("\x00\x00\x00\x00", 4));  // a period of 0 s would stop the chart's timer
+    f.resize(130 * 4);                            // records 131..136 gone
+    f.close();
+    back = loadChartFile(p);
+    EXPECT_EQ(back->chart.ChartPeriod, 5);
+    EXPECT_EQ(back->chart.ChartRunning, 0);
+    EXPECT_EQ(back->logging, LoggingSettings{});
+    EXPECT_EQ(back->badRecords, 1 + 6);
+    EXPECT_EQ(loadChartFile(dir.filePath("none")), std::nullopt);
+}
+
+}  // namespace
