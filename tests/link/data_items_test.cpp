@@ -1,25 +1,18 @@
 #include "link/DataItems.h"
 #include "platform/Prompts.h"
-#include "support/ScriptedTransport.h"
+#include "support/FakeUnits.h"
 
 #include <gtest/gtest.h>
 
-#include <QMap>
-#include <QSet>
 
 using namespace zr750;
 using namespace zr750::test;
 
 namespace {
 
-// A line of units that answer every read with a value of their own, unless told otherwise.
-struct Fixture {
-    enum class Answer { Ack, Nak, Esc, Silent };
-    QMap<QPair<int, int>, Answer> special;  // (unit, code) → answer
-    QSet<int> deadUnits;
-    QMap<QPair<int, int>, int16_t> values;
-    int16_t revision = 1183;
-
+// A line of fake units and everything the operations touch.
+struct Fixture : FakeUnits {
+    using Answer = FakeUnits::Answer;
     ScriptedTransport *peer = nullptr;
     std::unique_ptr<ControllerLink> link;
     LineState line;
@@ -41,21 +34,6 @@ struct Fixture {
         hooks.refreshMonitors = [this] { ++monitorRefreshes; };
         ex = std::make_unique<Exchanger>(*link, line);
         ops = std::make_unique<DataItemOps>(*ex, settings, edit, prompts, hooks);
-    }
-
-    QByteArray answer(const QByteArray &r) {
-        const auto q = parseRequest(r);
-        if (deadUnits.contains(q.unit)) return {};
-        switch (special.value({q.unit, q.code}, Answer::Ack)) {
-        case Answer::Nak: return replyFrame(framing::NAK, r, "01");
-        case Answer::Esc: return replyFrame(framing::ESC, r);
-        case Answer::Silent: return {};
-        case Answer::Ack: break;
-        }
-        if (q.command == 'P' || q.command == 'q') return replyFrame(framing::ACK, r);
-        if (q.command == 'a') return replyFrame(framing::ACK, r, hexField(revision));
-        const int16_t v = values.value({q.unit, q.code}, int16_t(q.code & 0x7FFF));
-        return replyFrame(framing::ACK, r, hexField(v));
     }
 
     QList<uint16_t> codesSent() const {

@@ -1,0 +1,41 @@
+#pragma once
+// All of the program's state in one place, owned by the application and handed down by reference.
+
+#include "admin/UnitNames.h"
+#include "admin/UnitSpec.h"
+#include "app/LineState.h"
+#include "app/StartupFiles.h"
+#include "controls/ChartSettings.h"
+#include "settings/SettingsTables.h"
+
+#include <QString>
+#include <array>
+
+namespace zr750 {
+
+class Prompts;
+class Clock;
+
+struct AppState {
+    LineState line;
+    SettingsTables settings;
+    EditState edit;
+    UnitSpecTable UnitSpec{};
+    ConnectionSettings conn;
+    UnitNameTable UnitNames = defaultUnitNames();
+    ChartSettings chart = defaultChartSettings();
+    LoggingSettings logging;
+    QString HistoryFilePath;
+    int16_t HistoryRow = 1;  // 1..100, the grid row the next event goes to
+    std::array<std::array<int16_t, 15>, 32> AlarmState{};  // -1 last recorded on, 0 off
+    std::array<std::array<QString, 4>, 100> HistoryRows;    // date, time, unit name, message
+    int16_t LoginOk = 0;
+};
+
+// Services the windows use instead of reaching the desktop directly; tests hand in scripted ones.
+struct Services {
+    Prompts &prompts;
+    Clock &clock;
+};
+
+}  // namespace zr750

@@ -1,0 +1,221 @@
+#include "app/Application.h"
+
+#include "admin/SubDisp_History.h"
+#include "admin/SubDisp_Name.h"
+#include "admin/SubDisp_SSet.h"
+#include "admin/SubDisp_Tsname.h"
+#include "app/DataInit.h"
+#include "app/Messages.h"
+#include "app/Opuning.h"
+#include "app/WaitDisp.h"
+#include "monitor/AlarmHistory.h"
+#include "monitor/MainDisp.h"
+#include "monitor/PollCycle.h"
+#include "platform/Clock.h"
+#include "platform/Prompts.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <QComboBox>
+#include <QDir>
+#include <QProgressBar>
+#include "monitor/PollTimer.h"
+
+namespace zr750 {
+
+Application::Application(QString home, Services services, EnvLookup env)
+    : home_(std::move(home)), services_(services), state_(std::make_unique<AppState>()) {
+    // The link comes first, before any file is touched.
+    link_ = std::make_unique<ControllerLink>(std::move(env));
+    exchanger_ = std::make_unique<Exchanger>(*link_, state_->line);
+    ops_ = std::make_unique<DataItemOps>(*exchanger_, state_->settings, state_->edit, services_.prompts, hooks_);
+    hooks_.yield = [this] { yield(); };
+    hooks_.advanceProgress = [this] { advanceProgress(); };
+    hooks_.waitWindow = [this](bool shown) {
+        if (!waitDisp_) return;
+        if (shown) {
+            waitDisp_->PrgWait->setRange(0, kAllSettingsProgress);
+            waitDisp_->PrgWait->setValue(0);
+            waitDisp_->show();
+        } else {
+            waitDisp_->hide();
+        }
+    };
+}
+
+Application::~Application() = default;
+
+void Application::yield() { QCoreApplication::processEvents(); }
+
+void Application::advanceProgress() {
+    QProgressBar *bar = nullptr;
+    if (state_->line.PollMode == 0) bar = opuning_ ? opuning_->PrgWait : nullptr;
+    else if (waitDisp_ && waitDisp_->isVisible()) bar = waitDisp_->PrgWait;
+    if (bar && bar->value() < bar->maximum()) bar->setValue(bar->value() + 1);
+}
+
+void Application::defaultSetup() {
+    state_->conn = ConnectionSettings{};
+    state_->line.UnitCount = state_->conn.UnitCount;
+    const bool written = saveConnectionSettings(state_->conn);
+    opuning_->load();
+    opuning_->show();
+    services_.prompts.information(msg::kDefaultSetup);
+    if (!written) services_.prompts.information(msg::kInitWriteFailed);
+}
+
+void Application::startProcedure() {
+    auto &st = *state_;
+    st.line.PollMode = 0;
+    st.HistoryRow = 1;
+    opuning_ = std::make_unique<Opuning>(st, services_);
+    connect(opuning_.get(), &Opuning::endProgram, this, &Application::endProgram);
+
+    if (!QDir::setCurrent(home_)) services_.prompts.information(msg::homeFailed(home_));
+    const QDir here = QDir::current();
+    for (const char *folder : {"Logging", "History"})
+        if (!here.exists(QString::fromLatin1(folder)) && !here.mkdir(QString::fromLatin1(folder)))
+            services_.prompts.information(msg::folderFailed(here.absoluteFilePath(QString::fromLatin1(folder))));
+
+    const QDateTime start = services_.clock.now();
+    st.HistoryFilePath = here.absoluteFilePath(QStringLiteral("History/") + historyFileName(start));
+    if (!writeHistoryHeader(st.HistoryFilePath, start))
+        services_.prompts.information(msg::historyFileFailed(st.HistoryFilePath));
+
+    if (!here.exists(QStringLiteral("Setdata")) && !here.mkdir(QStringLiteral("Setdata")))
+        services_.prompts.information(msg::folderFailed(here.absoluteFilePath(QStringLiteral("Setdata"))));
+
+    if (const auto conn = loadConnectionSettings()) {
+        st.conn = *conn;
+        st.line.UnitCount = conn->UnitCount;
+        opuning_->load();
+        opuning_->show();
+    } else {
+        defaultSetup();
+    }
+
+    st.line.PollMode = 0;
+    specDlg_ = std::make_unique<SubDisp_SSet>(st, services_);
+    specDlg_->TypeLoad();
+
+    main_ = std::make_unique<MainDisp>(st, services_);
+    main_->Form_Load();
+    Datainitial(st.settings, st.UnitSpec);
+    connect(main_.get(), &MainDisp::endConfirmed, this, &Application::endProgram);
+
+    nameDlg_ = std::make_unique<SubDisp_Name>(st, services_, main_.get());
+    tsNameDlg_ = std::make_unique<SubDisp_Tsname>(st, services_, main_.get());
+    waitDisp_ = std::make_unique<WaitDisp>(main_.get());
+    connect(nameDlg_.get(), &SubDisp_Name::namesChanged, main_.get(), &MainDisp::NameSet);
+    connect(tsNameDlg_.get(), &SubDisp_Tsname::tsNamesChanged, main_.get(), &MainDisp::Tsnameset);
+    connect(main_->mnuName, &QAction::triggered, nameDlg_.get(), [this] { nameDlg_->exec(); });
+
+    history_ = std::make_unique<AlarmHistory>(st, services_);
+    hooks_.statusChanged = [this](int u) { history_->AlarmChk(u); };
+    historyDlg_ = std::make_unique<SubDisp_History>(st, *history_, main_.get());
+    main_->mnuHyst->setEnabled(true);
+    connect(main_->mnuHyst, &QAction::triggered, historyDlg_.get(), [this] {
+        historyDlg_->fillFromRows();
+        historyDlg_->show();
+        historyDlg_->raise();
+    });
+
+    poll_ = std::make_unique<PollCycle>(st, *exchanger_, *ops_, hooks_);
+    connect(main_->tmrComm, &PollTimer::timeout, this, [this] { poll_->tick(); });
+    connect(main_->cmbName, qOverload<int>(&QComboBox::activated), this, &Application::unitChosen);
+
+    st.line.PollMode = 0;
+    systemInit();
+}
+
+void Application::unitChosen(int index) {
+    // The poll keeps off the line while the chosen unit's settings are read.
+    const bool wasActive = main_->tmrComm->isActive();
+    main_->tmrComm->stop();
+    ops_->readAllSettings(std::clamp(index, 0, kMaxUnits - 1));
+    if (wasActive && !ending_) main_->tmrComm->start();
+    main_->Tsnameset();
+    if (hooks_.refreshMonitors) hooks_.refreshMonitors();
+}
+
+void Application::systemInit() {
+    auto &st = *state_;
+    if (const auto loaded = loadChartFile()) {
+        st.chart = loaded->chart;
+        st.logging = loaded->logging;
+        if (loaded->badRecords) services_.prompts.information(msg::fileDamaged(kChartFile));
+    } else if (!saveChartFile(st.chart, st.logging)) {
+        services_.prompts.information(msg::kInitWriteFailed);
+    }
+}
+
+void Application::communicateStart() {
+    auto &st = *state_;
+    link_->PortName(opuning_->portText());
+    link_->Speed(opuning_->speedText());
+    link_->DataBits(QStringLiteral("7"));
+    link_->StopBits(QStringLiteral("1"));
+    link_->Handshake(QStringLiteral("NONE"));
+    link_->Parity(QStringLiteral("Even"));
+    link_->LineOption(4);
+    yield();
+    if (ending_) return;
+
+    st.line.LinkOpen = link_->OpenLink();
+    if (!st.line.LinkOpen) services_.prompts.information(msg::kLinkFailed);
+    opuning_->PrgWait->setMaximum(st.line.UnitCount * 11 + kAllSettingsProgress);
+    if (st.line.LinkOpen) {
+        if (st.conn.StartupRead == 0) {
+            st.line.StartupReadDone = -1;
+            ops_->readAllMonitored();
+            ops_->readAllSettings(0);
+        } else {
+            st.line.SettingsReadMask = 0xFFFFFFFFu;
+            st.line.StartupReadDone = 0;
+            if (hooks_.refreshMonitors) hooks_.refreshMonitors();
+        }
+    }
+    if (ending_) return;
+    nameDlg_->NameLoad();
+    main_->cmbName->setCurrentIndex(0);
+    main_->NameSet();
+    opuning_->hide();
+    main_->show();
+    st.line.PollMode = 1;
+    link_->EnableLink(true);
+    main_->tmrComm->start();
+}
+
+int Application::run() {
+    startProcedure();
+    if (!ending_) communicateStart();
+    if (!ending_) {
+        looping_ = true;
+        QApplication::exec();
+        looping_ = false;
+    }
+    finish();
+    return 0;
+}
+
+void Application::endProgram() {
+    if (ending_) return;
+    ending_ = true;
+    state_->line.ShutdownRequested = -1;
+    // Long reads in progress end at their next item.
+    state_->edit.TransferMode = TransferAbort;
+    if (looping_) QCoreApplication::quit();
+}
+
+void Application::finish() {
+    if (main_) {
+        main_->tmrComm->stop();
+        main_->allowClose();
+        main_->close();
+    }
+    if (opuning_) opuning_->hide();
+    link_->Close();
+    state_->line.LinkOpen = false;
+}
+
+}  // namespace zr750

@@ -1,0 +1,88 @@
+#pragma once
+// Start procedure, communication start-up, the run and the orderly end.
+
+#include "app/AppState.h"
+#include "link/ControllerLink.h"
+#include "link/DataItems.h"
+#include "link/Exchange.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace zr750 {
+
+class AlarmHistory;
+class MainDisp;
+class PollCycle;
+class SubDisp_History;
+class Opuning;
+class SubDisp_Name;
+class SubDisp_SSet;
+class SubDisp_Tsname;
+class WaitDisp;
+
+class Application : public QObject {
+    Q_OBJECT
+public:
+    // `home`: the application folder, already resolved. `env` resolves the serial ports.
+    Application(QString home, Services services, EnvLookup env = systemEnv());
+    ~Application() override;
+
+    // The whole life of the program; returns the exit code.
+    int run();
+
+    // Steps, public for tests.
+    void startProcedure();
+    // Line set-up, open, the start-up read, names, main window shown, polling started.
+    void communicateStart();
+    // The orderly end: no exchange starts any more, the link is closed.
+    void finish();
+
+    AppState &state() { return *state_; }
+    ControllerLink &link() { return *link_; }
+    DataItemOps &ops() { return *ops_; }
+    LinkHooks &hooks() { return hooks_; }
+    Opuning *opuning() { return opuning_.get(); }
+    MainDisp *mainDisp() { return main_.get(); }
+    SubDisp_Name *nameDialog() { return nameDlg_.get(); }
+    SubDisp_Tsname *tsNameDialog() { return tsNameDlg_.get(); }
+    SubDisp_SSet *specDialog() { return specDlg_.get(); }
+    AlarmHistory *history() { return history_.get(); }
+    SubDisp_History *historyDialog() { return historyDlg_.get(); }
+    PollCycle *poll() { return poll_.get(); }
+    bool ending() const { return ending_; }
+
+public slots:
+    // Ends the program without asking (confirmed end, changed settings, SIGINT/SIGTERM).
+    void endProgram();
+
+private:
+    void defaultSetup();
+    void systemInit();
+    void advanceProgress();
+    void yield();
+    void unitChosen(int index);
+
+    QString home_;
+    Services services_;
+    std::unique_ptr<AppState> state_;
+    std::unique_ptr<ControllerLink> link_;
+    std::unique_ptr<Exchanger> exchanger_;
+    std::unique_ptr<DataItemOps> ops_;
+    LinkHooks hooks_;
+
+    std::unique_ptr<Opuning> opuning_;
+    std::unique_ptr<MainDisp> main_;
+    std::unique_ptr<SubDisp_Name> nameDlg_;
+    std::unique_ptr<SubDisp_Tsname> tsNameDlg_;
+    std::unique_ptr<SubDisp_SSet> specDlg_;
+    std::unique_ptr<AlarmHistory> history_;
+    std::unique_ptr<SubDisp_History> historyDlg_;
+    std::unique_ptr<PollCycle> poll_;
+    std::unique_ptr<WaitDisp> waitDisp_;
+    bool ending_ = false;
+    bool looping_ = false;
+};
+
+}  // namespace zr750
