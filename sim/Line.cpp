@@ -390,6 +390,10 @@ bool Line::parseOptions(const std::vector<std::string>& argsIn, LineConfig& cfg,
       cfg.pty = true;
       continue;
     }
+    if (opt == "--declarations") {
+      cfg.declarations = true;
+      continue;
+    }
     static const char* withValue[] = {"--units", "--scenario", "--bitrate", "--baud", "--turnaround",
                                       "--speed", "--seed",     "--noise",   "--fault", "--hw",
                                       "--link",  "--port"};
@@ -464,6 +468,7 @@ The line:
                         tx, ts, kind=1|2, rev=N (revision code of the service read)
   --fault UNITS:ITEMS   faults: dead, slow[=MS], refuse[=NAK], setting, garble[=P],
                         badbcc[=P], cut[=N]
+  --declarations        print each device's hardware declaration (device and eight fields) and stop
   --help                this text
 
 Options also take the form --option=value. The same options configure the program's

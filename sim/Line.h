@@ -45,6 +45,7 @@ struct LineConfig {
   std::string link;
   std::string port;
   bool help = false;
+  bool declarations = false;  // print the units' hardware declarations and stop
 };
 
 struct LogEntry {

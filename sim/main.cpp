@@ -109,6 +109,16 @@ int main(int argc, char** argv) {
     std::fputs(Line::usage().c_str(), stdout);
     return 0;
   }
+  if (cfg.declarations) {
+    // One line per device 0..31: the eight fields a monitor's specification file holds for it.
+    Line line(cfg);
+    for (int d = 0; d < 32; ++d) {
+      const zr750::sim::Unit* u = line.unit(d);
+      const auto f = u ? u->hardware().declaration() : zr750::sim::HardwareSpec{}.declaration();
+      std::printf("%d %d %d %d %d %d %d %d %d\n", d, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]);
+    }
+    return 0;
+  }
   if (cfg.pty == !cfg.port.empty()) {
     std::fprintf(stderr, "zr750-sim: give exactly one of --pty and --port\n");
     return 2;
