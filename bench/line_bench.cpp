@@ -1,0 +1,132 @@
+// Exchanges through the controller link against the simulated line, compared with the wire time.
+//   in process: the port value "sim";  over a pty: the zr750-sim executable.
+// Prints exchanges per second and measured / wire time (1.00 is the physical limit).
+
+#include "app/AppState.h"
+#include "link/ControllerLink.h"
+#include "link/DataItems.h"
+#include "link/Exchange.h"
+#include "monitor/PollCycle.h"
+#include "monitor/PollTimer.h"
+#include "platform/Prompts.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <chrono>
+#include <memory>
+
+using namespace zr750;
+
+namespace {
+
+constexpr int kBaud = 19200;
+constexpr double kTurnaroundMs = 1.0;
+// A read: 12 request and 16 reply characters of 10 bits, then the unit's turnaround.
+constexpr double kReadWireMs = 28 * 10.0 * 1000.0 / kBaud + kTurnaroundMs;
+
+QString simBinary() {
+    const QString env = qEnvironmentVariable("ZR750_SIM_BIN");
+    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/zr750-sim") : env;
+}
+
+std::unique_ptr<ControllerLink> openLink(const QString &device, const QString &simOptions) {
+    auto link = std::make_unique<ControllerLink>([=](const QString &name) -> QString {
+        if (name == QLatin1String("ZR750_COM1")) return device;
+        if (name == QLatin1String("ZR750_SIM")) return simOptions;
+        return {};
+    });
+    link->PortName(QStringLiteral("COM1"));
+    link->Speed(QString::number(kBaud));
+    if (!link->OpenLink()) return nullptr;
+    return link;
+}
+
+void runReads(benchmark::State &state, ControllerLink &link) {
+    LineState line;
+    Exchanger ex(link, line);
+    int reads = 0, failed = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (int i = 0; i < 300; ++i) {
+            if (ex.standardRead(i % 8, PollItemList[i % 11]) != ReplyAck) ++failed;
+            ++reads;
+        }
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.counters["exchanges_per_s"] = reads / (ms / 1000.0);
+    state.counters["ratio_to_wire"] = ms / (reads * kReadWireMs);
+    state.counters["failed"] = failed;
+}
+
+void BM_ReadsInProcess(benchmark::State &state) {
+    auto link = openLink(QStringLiteral("sim"), QStringLiteral("--units 0-7 --scenario demo"));
+    if (!link) return state.SkipWithError("simulated line did not open");
+    runReads(state, *link);
+}
+
+void BM_ReadsOverPty(benchmark::State &state) {
+    QProcess sim;
+    sim.start(simBinary(), {QStringLiteral("--pty"), QStringLiteral("--units"), QStringLiteral("0-7"),
+                            QStringLiteral("--scenario"), QStringLiteral("demo")});
+    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) return state.SkipWithError("zr750-sim did not start");
+    const QString pty = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    {
+        auto link = openLink(pty, {});
+        if (!link) return state.SkipWithError("pty did not open");
+        runReads(state, *link);
+    }
+    sim.closeWriteChannel();
+    sim.kill();
+    sim.waitForFinished(2000);
+}
+
+// Whole poll cycles of 8 units driven by the poll timer, as the program runs them.
+void BM_PollCycleEightUnits(benchmark::State &state) {
+    auto link = openLink(QStringLiteral("sim"), QStringLiteral("--units 0-7 --scenario demo"));
+    if (!link) return state.SkipWithError("simulated line did not open");
+    AppState app;
+    app.line.LinkOpen = true;
+    app.line.PollMode = 1;
+    app.line.UnitCount = 8;
+    ScriptedPrompts prompts;
+    LinkHooks hooks;
+    Exchanger ex(*link, app.line);
+    DataItemOps ops(ex, app.settings, app.edit, prompts, hooks);
+    PollCycle poll(app, ex, ops, hooks);
+    PollTimer timer;
+    QObject::connect(&timer, &PollTimer::timeout, [&] { poll.tick(); });
+    QEventLoop loop;
+    int cycles = 0;
+    const int wanted = 3;
+    hooks.refreshMonitors = [&] {
+        if (++cycles % wanted == 0) loop.quit();
+    };
+    double ms = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        timer.start();
+        loop.exec();
+        timer.stop();
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double wire = double(cycles) * 8 * 11 * kReadWireMs;
+    state.counters["cycle_ms"] = ms / cycles;
+    state.counters["ratio_to_wire"] = ms / wire;
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReadsInProcess)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadsOverPty)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PollCycleEightUnits)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

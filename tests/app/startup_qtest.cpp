@@ -1,0 +1,238 @@
+// Start-up as an operator meets it: first start, later starts, the opening screen and the
+// main window's communication settings, a line that does not open.
+
+#include "admin/SubDisp_SSet.h"
+#include "app/Application.h"
+#include "app/Messages.h"
+#include "app/Opuning.h"
+#include "controls/UpDown.h"
+#include "monitor/MainDisp.h"
+#include "platform/Clock.h"
+#include "platform/Prompts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace zr750;
+
+namespace {
+
+QByteArray fileBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &b) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(b);
+}
+
+struct Run {
+    ScriptedPrompts prompts;
+    FixedClock clock{QDateTime(QDate(2024, 3, 7), QTime(9, 5, 30))};
+    Services services{prompts, clock};
+    std::unique_ptr<Application> app;
+    bool specShown = false;
+    bool specCancelVisible = true;
+
+    Run(const QString &home, const QString &device, const QString &simOptions = QStringLiteral("--bitrate 0")) {
+        app = std::make_unique<Application>(home, services, [=](const QString &name) -> QString {
+            if (name == QLatin1String("ZR750_COM1")) return device;
+            if (name == QLatin1String("ZR750_SIM")) return simOptions;
+            return {};
+        });
+    }
+    // Starts the program; a specification window that comes up is registered with OK.
+    void start() {
+        QTimer::singleShot(0, [this] { answerSpecWindow(); });
+        app->startProcedure();
+    }
+    void answerSpecWindow() {
+        auto *dlg = qobject_cast<SubDisp_SSet *>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        specShown = true;
+        specCancelVisible = dlg->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->isVisible();
+        dlg->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    }
+};
+
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        homeDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(homeDir->isValid());
+        home = homeDir->path();
+        cwd = QDir::currentPath();
+    }
+    void cleanup() { QDir::setCurrent(cwd); }
+
+    void firstStartInAnEmptyFolder() {
+        Run run(home, QStringLiteral("sim"));
+        run.start();
+        const QDir d(home);
+        for (const char *f : {"Logging", "History", "Setdata"}) QVERIFY(d.exists(QString::fromLatin1(f)));
+        QCOMPARE(fileBytes(d.filePath("ZR7INIT.DAT")), QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00", 8));
+        QCOMPARE(run.prompts.texts(), QStringList{msg::kDefaultSetup});
+        QVERIFY(run.specShown);
+        QVERIFY(!run.specCancelVisible);
+        QCOMPARE(fileBytes(d.filePath("ZR7TYPE.DAT")).size(), 32 * 16);
+        QCOMPARE(fileBytes(d.filePath("History/His_2024_3_7_9_5.txt")),
+                 QByteArray("\"ZR-750 Alarm History\",\"    Data  : \",\"2024/03/07\"\r\n\"Time\",\"Channel\",\"Contain\"\r\n"));
+        QCOMPARE(fileBytes(d.filePath("ZR7CHART.DAT")).size(), 136 * 4);
+
+        run.app->communicateStart();
+        QVERIFY(run.app->state().line.LinkOpen);
+        QCOMPARE(run.app->state().line.StartupReadDone, int16_t(-1));
+        QCOMPARE(run.app->state().line.SettingsReadMask, 1u);
+        const QByteArray names = fileBytes(d.filePath("ZR7NAME.DAT"));
+        QCOMPARE(names.size(), 32 * 128);
+        QCOMPARE(names.left(4), QByteArray("\x09\x00\x8B\x40", 4));
+        QVERIFY(run.app->mainDisp()->isVisible());
+        QVERIFY(!run.app->opuning()->isVisible());
+        QCOMPARE(run.app->state().line.PollMode, int16_t(1));
+        QCOMPARE(run.app->mainDisp()->cmbName->count(), 1);
+        QCOMPARE(run.app->mainDisp()->cmbName->itemText(0), QStringLiteral("機器番号0"));
+        run.app->finish();
+    }
+
+    void laterStartReadsTheFilesBackAndReplacesTheMinutesHistoryFile() {
+        const QDir d(home);
+        writeBytes(d.filePath("ZR7INIT.DAT"), QByteArray("\x08\x00\x00\x00\x01\x00\x01\x00", 8));
+        { Run first(home, QStringLiteral("sim")); first.start(); first.app->finish(); }
+        writeBytes(d.filePath("History/His_2024_3_7_9_5.txt"), "events of the earlier run");
+        Run run(home, QStringLiteral("sim"));
+        run.start();
+        QVERIFY(!run.specShown);  // the specification file is there now
+        QVERIFY(run.prompts.texts().isEmpty());
+        QCOMPARE(run.app->state().conn, (ConnectionSettings{8, 0, 1, 1}));
+        QCOMPARE(run.app->opuning()->cmbPort->currentText(), QStringLiteral("COM1"));
+        QCOMPARE(run.app->opuning()->cmbSpeed->currentText(), QStringLiteral("9600"));
+        QCOMPARE(fileBytes(d.filePath("History/His_2024_3_7_9_5.txt")).left(23), QByteArray("\"ZR-750 Alarm History\","));
+
+        // Start-up read forbidden: nothing is read, every unit counts as read.
+        run.app->communicateStart();
+        QCOMPARE(run.app->opuning()->PrgWait->maximum(), 8 * 11 + 1933);
+        QCOMPARE(run.app->state().line.StartupReadDone, int16_t(0));
+        QCOMPARE(run.app->state().line.SettingsReadMask, 0xFFFFFFFFu);
+        QCOMPARE(run.app->mainDisp()->cmbName->count(), 8);
+        run.app->finish();
+    }
+
+    void damagedInitFileRunsTheDefaultSetup() {
+        const QDir d(home);
+        writeBytes(d.filePath("ZR7INIT.DAT"), QByteArray("\x63\x00\x00\x00\x00\x00\x00\x00", 8));  // 99 units
+        Run run(home, QStringLiteral("sim"));
+        run.start();
+        QCOMPARE(run.prompts.texts(), QStringList{msg::kDefaultSetup});
+        QCOMPARE(run.app->state().line.UnitCount, int16_t(1));
+        QCOMPARE(fileBytes(d.filePath("ZR7INIT.DAT")), QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00", 8));
+    }
+
+    void unwritableHistoryFolderIsNamedAndKeepsTheSettings() {
+        const QDir d(home);
+        writeBytes(d.filePath("ZR7INIT.DAT"), QByteArray("\x04\x00\x00\x00\x00\x00\x00\x00", 8));
+        writeBytes(d.filePath("History"), "a file where the folder should be");
+        Run run(home, QStringLiteral("sim"));
+        run.start();
+        QCOMPARE(run.app->state().line.UnitCount, int16_t(4));
+        QCOMPARE(fileBytes(d.filePath("ZR7INIT.DAT")), QByteArray("\x04\x00\x00\x00\x00\x00\x00\x00", 8));
+        QVERIFY(run.prompts.texts().size() >= 1);
+        QVERIFY(run.prompts.texts().first().contains(d.absoluteFilePath("History")));
+        QVERIFY(!run.prompts.texts().contains(msg::kDefaultSetup));
+    }
+
+    void openingScreenOk() {
+        const QDir d(home);
+        writeBytes(d.filePath("ZR7INIT.DAT"), QByteArray("\x02\x00\x00\x00\x00\x00\x00\x00", 8));
+        Run run(home, QStringLiteral("sim"));
+        run.start();
+        QSignalSpy ended(run.app->opuning(), &Opuning::endProgram);
+        Opuning *o = run.app->opuning();
+        QVERIFY(!o->cmbPort->isEnabled());
+        o->mnuComChg->trigger();
+        QVERIFY(o->cmbPort->isEnabled());
+        o->cmdCommOK->click();  // nothing changed
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(!o->cmbPort->isEnabled());
+        QVERIFY(run.prompts.texts().isEmpty());
+
+        o->mnuComChg->trigger();
+        o->updConectDev->stepUp();  // only the unit count
+        o->cmdCommOK->click();
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(run.prompts.texts(), QStringList{msg::kCommChangedRestart});
+        QCOMPARE(fileBytes(d.filePath("ZR7INIT.DAT")), QByteArray("\x03\x00\x00\x00\x00\x00\x00\x00", 8));
+        QVERIFY(run.app->ending());
+    }
+
+    void mainWindowCommunicationGroup() {
+        const QDir d(home);
+        writeBytes(d.filePath("ZR7INIT.DAT"), QByteArray("\x02\x00\x00\x00\x00\x00\x00\x00", 8));
+        Run run(home, QStringLiteral("sim"));
+        run.start();
+        run.app->communicateStart();
+        MainDisp *m = run.app->mainDisp();
+        m->mnuComm->trigger();
+        QVERIFY(m->frmCommInit->isVisible());
+        m->updConectDev->stepUp();
+        m->cmdCommOK->click();
+        QVERIFY(run.prompts.texts().isEmpty());
+        QCOMPARE(run.app->state().line.UnitCount, int16_t(3));
+        QCOMPARE(m->cmbName->count(), 3);
+        QVERIFY(!m->frmCommInit->isVisible());
+
+        m->mnuComm->trigger();
+        m->cmbPort->setCurrentIndex(4);
+        m->cmdCommOK->click();
+        QCOMPARE(run.prompts.texts(), QStringList{msg::kNextStart});
+        QCOMPARE(fileBytes(d.filePath("ZR7INIT.DAT")), QByteArray("\x03\x00\x04\x00\x00\x00\x00\x00", 8));
+        QVERIFY(run.app->link().isOpen());  // the line keeps its port until the next start
+        run.app->finish();
+    }
+
+    void lineThatDoesNotOpen() {
+        const QDir d(home);
+        writeBytes(d.filePath("ZR7INIT.DAT"), QByteArray("\x08\x00\x00\x00\x00\x00\x00\x00", 8));
+        Run run(home, QStringLiteral("/nonexistent/ttyZR"));
+        run.start();
+        run.prompts.answers = {false, true};
+        run.app->communicateStart();
+        QCOMPARE(run.prompts.texts(), QStringList{msg::kLinkFailed});
+        QVERIFY(!run.app->state().line.LinkOpen);
+        QCOMPARE(run.app->opuning()->PrgWait->maximum(), 2021);
+        MainDisp *m = run.app->mainDisp();
+        QVERIFY(m->isVisible());
+        QCOMPARE(run.app->state().settings.param(0x03, 0), int16_t(200));  // initial values
+        QSignalSpy ended(m, &MainDisp::endConfirmed);
+        m->close();  // No
+        QVERIFY(m->isVisible());
+        QCOMPARE(ended.count(), 0);
+        m->close();  // Yes
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(run.prompts.shown.last().text, msg::kEndQuestion);
+        QCOMPARE(run.prompts.shown.last().title, msg::kEndTitle);
+        QVERIFY(run.app->ending());
+        run.app->finish();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> homeDir;
+    QString home;
+    QString cwd;
+};
+
+QTEST_MAIN(StartupTest)
+#include "startup_qtest.moc"
