@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -157,6 +158,8 @@ int main(int argc, char** argv) {
   signal(SIGHUP, onSignal);
   signal(SIGPIPE, SIG_IGN);
 
+  // Replies are due to the microsecond; the default 50 us of timer slack would show in the timing.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
   Line line(cfg);
   bool stdinOpen = true;
   std::string pendingCommand;
