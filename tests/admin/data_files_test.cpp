@@ -1,3 +1,4 @@
+#include "support/Files.h"
 #include "admin/UnitNames.h"
 #include "admin/UnitSpecFile.h"
 
@@ -7,13 +8,10 @@
 #include <QTemporaryDir>
 
 using namespace zr750;
+using namespace zr750::test;
 
 namespace {
 
-QByteArray fileBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 TEST(NameFile, DefaultRecordBytes) {
     QTemporaryDir dir;

@@ -1,5 +1,6 @@
 // Unit-name and time-signal-name dialogs against a scratch folder.
 
+#include "support/Files.h"
 #include "admin/SubDisp_Name.h"
 #include "admin/SubDisp_Tsname.h"
 #include "admin/UnitNames.h"
@@ -17,6 +18,7 @@
 #include <memory>
 
 using namespace zr750;
+using namespace zr750::test;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -25,16 +27,7 @@ const QString kWriteFailed = u"ファイルに書き込み出来ません。フ�
 const QString kBadRecords =
     u"ファイル(ZR7NAME.DAT)の一部が読めませんでした。該当する機器の名称は初期値になります。"_s;
 
-QByteArray fileBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-void writeBytes(const QString &path, const QByteArray &b) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(b);
-}
 
 QByteArray counted(const QByteArray &sjis) {
     return QByteArray(1, char(sjis.size())) + QByteArray(1, '\0') + sjis;

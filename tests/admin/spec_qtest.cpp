@@ -1,5 +1,6 @@
 // Specification window against a scratch folder.
 
+#include "support/Files.h"
 #include "admin/SubDisp_SSet.h"
 #include "admin/UnitSpecFile.h"
 #include "app/AppState.h"
@@ -21,6 +22,7 @@
 #include <memory>
 
 using namespace zr750;
+using namespace zr750::test;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -35,16 +37,7 @@ const QString kBadRecords =
 // A default record: range 0, both alarms 0, then −1, 0, −1, −1, −1.
 const QByteArray kDefaultRecord("\0\0\0\0\0\0\xFF\xFF\0\0\xFF\xFF\xFF\xFF\xFF\xFF", 16);
 
-QByteArray fileBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-void writeBytes(const QString &path, const QByteArray &b) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(b);
-}
 
 // The modal run replaced by a script, so that a test acts inside "exec" as the operator would.
 class ScriptedSSet : public SubDisp_SSet {

@@ -1,3 +1,4 @@
+#include "support/Files.h"
 #include "app/DataInit.h"
 #include "app/StartupFiles.h"
 
@@ -7,19 +8,11 @@
 #include <QTemporaryDir>
 
 using namespace zr750;
+using namespace zr750::test;
 
 namespace {
 
-QByteArray fileBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-void writeBytes(const QString &path, const QByteArray &b) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
 
 TEST(InitFile, BytesAndRoundTrip) {
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 // Start-up as an operator meets it: first start, later starts, the opening screen and the
 // main window's communication settings, a line that does not open.
 
+#include "support/Files.h"
 #include "admin/SubDisp_SSet.h"
 #include "app/Application.h"
 #include "app/Messages.h"
@@ -23,19 +24,11 @@
 #include <QtTest>
 
 using namespace zr750;
+using namespace zr750::test;
 
 namespace {
 
-QByteArray fileBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-void writeBytes(const QString &path, const QByteArray &b) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
 
 struct Run {
     ScriptedPrompts prompts;

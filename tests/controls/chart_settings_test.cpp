@@ -1,3 +1,4 @@
+#include "support/Files.h"
 #include "controls/ChartSettings.h"
 
 #include <gtest/gtest.h>
@@ -6,13 +7,10 @@
 #include <QTemporaryDir>
 
 using namespace zr750;
+using namespace zr750::test;
 
 namespace {
 
-QByteArray fileBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QByteArray rec(int n, const QByteArray &all) { return all.mid((n - 1) * 4, 4); }
 
