@@ -1,5 +1,6 @@
 #include "app/Opuning.h"
 
+#include "app/CommControls.h"
 #include "app/Messages.h"
 #include "controls/UpDown.h"
 #include "platform/Prompts.h"
@@ -40,34 +41,20 @@ Opuning::Opuning(AppState &state, Services &services, QWidget *parent)
     outer->addWidget(picture);
 
     auto *form = new QFormLayout;
-    lblConectDev = new QLabel(central);
-    lblConectDev->setObjectName(QStringLiteral("lblConectDev"));
-    lblConectDev->setMinimumWidth(40);
-    lblConectDev->setFrameShape(QFrame::Panel);
-    lblConectDev->setFrameShadow(QFrame::Sunken);
-    lblConectDev->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    updConectDev = new UpDown(central);
-    updConectDev->setObjectName(QStringLiteral("updConectDev"));
-    updConectDev->setRange(1, 32);
-    connect(updConectDev, &UpDown::valueChanged, lblConectDev,
-            [this](int v) { lblConectDev->setText(QString::number(v)); });
+    const CommControls comm = CommControls::create(central);
+    lblConectDev = comm.lblConectDev;
+    updConectDev = comm.updConectDev;
+    cmbPort = comm.cmbPort;
+    cmbSpeed = comm.cmbSpeed;
+    cmbRead = comm.cmbRead;
     auto *devRow = new QHBoxLayout;
     devRow->addWidget(lblConectDev);
     devRow->addWidget(updConectDev);
     devRow->addStretch();
     form->addRow(QStringLiteral("接続台数"), devRow);
 
-    cmbPort = new QComboBox(central);
-    cmbPort->setObjectName(QStringLiteral("cmbPort"));
-    for (int i = 1; i <= 8; ++i) cmbPort->addItem(QStringLiteral("COM%1").arg(i));
     form->addRow(QStringLiteral("通信ポート"), cmbPort);
-    cmbSpeed = new QComboBox(central);
-    cmbSpeed->setObjectName(QStringLiteral("cmbSpeed"));
-    for (const auto &s : kSpeedTexts) cmbSpeed->addItem(s);
     form->addRow(QStringLiteral("通信速度"), cmbSpeed);
-    cmbRead = new QComboBox(central);
-    cmbRead->setObjectName(QStringLiteral("cmbRead"));
-    cmbRead->addItems({QStringLiteral("許可"), QStringLiteral("禁止")});
     form->addRow(QStringLiteral("設定値読取"), cmbRead);
     outer->addLayout(form);
 
@@ -90,11 +77,7 @@ Opuning::Opuning(AppState &state, Services &services, QWidget *parent)
 void Opuning::load() {
     PrgWait->setMinimum(0);
     PrgWait->setValue(0);
-    updConectDev->setValue(state_.conn.UnitCount);
-    lblConectDev->setText(QString::number(state_.conn.UnitCount));
-    cmbPort->setCurrentIndex(state_.conn.PortIndex);
-    cmbSpeed->setCurrentIndex(state_.conn.SpeedIndex);
-    cmbRead->setCurrentIndex(state_.conn.StartupRead);
+    comm().show(state_.conn);
     state_.edit.FileValuesShown = 0;
     setEditable(false);
 }
@@ -105,10 +88,9 @@ void Opuning::setEditable(bool on) {
     cmdCommOK->setVisible(on);
 }
 
-ConnectionSettings Opuning::screenValues() const {
-    return {int16_t(lblConectDev->text().toInt()), int16_t(cmbPort->currentIndex()),
-            int16_t(cmbSpeed->currentIndex()), int16_t(cmbRead->currentIndex())};
-}
+CommControls Opuning::comm() const { return {lblConectDev, updConectDev, cmbPort, cmbSpeed, cmbRead}; }
+
+ConnectionSettings Opuning::screenValues() const { return comm().screenValues(); }
 
 QString Opuning::portText() const { return cmbPort->currentText(); }
 QString Opuning::speedText() const { return cmbSpeed->currentText(); }

@@ -14,6 +14,7 @@ class QPushButton;
 namespace zr750 {
 
 class UpDown;
+struct CommControls;
 
 class Opuning : public QMainWindow {
     Q_OBJECT
@@ -50,6 +51,7 @@ protected:
 
 private:
     void setEditable(bool on);
+    CommControls comm() const;
 
     AppState &state_;
     Services &services_;

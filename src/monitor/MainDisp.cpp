@@ -1,5 +1,6 @@
 #include "monitor/MainDisp.h"
 
+#include "app/CommControls.h"
 #include "app/Messages.h"
 #include "controls/UpDown.h"
 #include "monitor/PollTimer.h"
@@ -140,26 +141,12 @@ void MainDisp::buildCommGroup(QWidget *parent) {
     frmCommInit = new QGroupBox(QStringLiteral("通信初期条件設定"), parent);
     frmCommInit->setObjectName(QStringLiteral("frmCommInit"));
     auto *lay = new QHBoxLayout(frmCommInit);
-    lblConectDev = new QLabel(frmCommInit);
-    lblConectDev->setObjectName(QStringLiteral("lblConectDev"));
-    lblConectDev->setFrameShape(QFrame::Panel);
-    lblConectDev->setFrameShadow(QFrame::Sunken);
-    lblConectDev->setMinimumWidth(36);
-    lblConectDev->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    updConectDev = new UpDown(frmCommInit);
-    updConectDev->setObjectName(QStringLiteral("updConectDev"));
-    updConectDev->setRange(1, 32);
-    connect(updConectDev, &UpDown::valueChanged, lblConectDev,
-            [this](int v) { lblConectDev->setText(QString::number(v)); });
-    cmbPort = new QComboBox(frmCommInit);
-    cmbPort->setObjectName(QStringLiteral("cmbPort"));
-    for (int i = 1; i <= 8; ++i) cmbPort->addItem(QStringLiteral("COM%1").arg(i));
-    cmbSpeed = new QComboBox(frmCommInit);
-    cmbSpeed->setObjectName(QStringLiteral("cmbSpeed"));
-    for (const auto &s : kSpeedTexts) cmbSpeed->addItem(s);
-    cmbRead = new QComboBox(frmCommInit);
-    cmbRead->setObjectName(QStringLiteral("cmbRead"));
-    cmbRead->addItems({QStringLiteral("許可"), QStringLiteral("禁止")});
+    const CommControls comm = CommControls::create(frmCommInit);
+    lblConectDev = comm.lblConectDev;
+    updConectDev = comm.updConectDev;
+    cmbPort = comm.cmbPort;
+    cmbSpeed = comm.cmbSpeed;
+    cmbRead = comm.cmbRead;
     cmdCommOK = new QPushButton(QStringLiteral("OK"), frmCommInit);
     cmdCommOK->setObjectName(QStringLiteral("cmdCommOK"));
     lay->addWidget(new QLabel(QStringLiteral("接続台数"), frmCommInit));
@@ -203,11 +190,9 @@ void MainDisp::Tsnameset() {
 }
 
 void MainDisp::mnuComm_Click() {
-    lblConectDev->setText(QString::number(state_.line.UnitCount));
-    updConectDev->setValue(state_.line.UnitCount);
-    cmbPort->setCurrentIndex(state_.conn.PortIndex);
-    cmbSpeed->setCurrentIndex(state_.conn.SpeedIndex);
-    cmbRead->setCurrentIndex(state_.conn.StartupRead);
+    ConnectionSettings shown = state_.conn;
+    shown.UnitCount = state_.line.UnitCount;
+    CommControls{lblConectDev, updConectDev, cmbPort, cmbSpeed, cmbRead}.show(shown);
     frmCommInit->show();
 }
 
