@@ -9,6 +9,7 @@
 #include "app/Opuning.h"
 #include "app/WaitDisp.h"
 #include "monitor/AlarmHistory.h"
+#include "monitor/AllMonitor.h"
 #include "monitor/MainDisp.h"
 #include "monitor/PollCycle.h"
 #include "platform/Clock.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QProgressBar>
+#include <QPushButton>
 #include "monitor/PollTimer.h"
 
 namespace zr750 {
@@ -99,6 +101,8 @@ void Application::startProcedure() {
     specDlg_->TypeLoad();
 
     main_ = std::make_unique<MainDisp>(st, services_);
+    monitor_ = std::make_unique<AllMonitor>(st, *main_);
+    hooks_.refreshMonitors = [this] { monitor_->CRTAllMon(); };
     main_->Form_Load();
     Datainitial(st.settings, st.UnitSpec);
     connect(main_.get(), &MainDisp::endConfirmed, this, &Application::endProgram);
@@ -108,6 +112,9 @@ void Application::startProcedure() {
     waitDisp_ = std::make_unique<WaitDisp>(main_.get());
     connect(nameDlg_.get(), &SubDisp_Name::namesChanged, main_.get(), &MainDisp::NameSet);
     connect(tsNameDlg_.get(), &SubDisp_Tsname::tsNamesChanged, main_.get(), &MainDisp::Tsnameset);
+    connect(monitor_->single().tsName, &QPushButton::clicked, tsNameDlg_.get(), [this] {
+        if (tsNameDlg_->fillFor(main_->cmbName->currentIndex())) tsNameDlg_->exec();
+    });
     connect(main_->mnuName, &QAction::triggered, nameDlg_.get(), [this] { nameDlg_->exec(); });
 
     history_ = std::make_unique<AlarmHistory>(st, services_);

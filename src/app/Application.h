@@ -13,6 +13,7 @@
 namespace zr750 {
 
 class AlarmHistory;
+class AllMonitor;
 class MainDisp;
 class PollCycle;
 class SubDisp_History;
@@ -51,6 +52,7 @@ public:
     AlarmHistory *history() { return history_.get(); }
     SubDisp_History *historyDialog() { return historyDlg_.get(); }
     PollCycle *poll() { return poll_.get(); }
+    AllMonitor *monitor() { return monitor_.get(); }
     bool ending() const { return ending_; }
 
 public slots:
@@ -80,6 +82,7 @@ private:
     std::unique_ptr<AlarmHistory> history_;
     std::unique_ptr<SubDisp_History> historyDlg_;
     std::unique_ptr<PollCycle> poll_;
+    std::unique_ptr<AllMonitor> monitor_;
     std::unique_ptr<WaitDisp> waitDisp_;
     bool ending_ = false;
     bool looping_ = false;

@@ -181,7 +181,8 @@ void MainDisp::NameSet() {
     const QSignalBlocker block(cmbName);
     cmbName->clear();
     for (int u = 0; u < state_.line.UnitCount && u < 32; ++u) cmbName->addItem(state_.UnitNames[u].Name);
-    cmbName->setCurrentIndex(std::min(keep, cmbName->count() - 1));
+    // Keep the chosen unit; the first one when none was chosen yet.
+    if (cmbName->count() > 0) cmbName->setCurrentIndex(std::clamp(keep, 0, cmbName->count() - 1));
 }
 
 void MainDisp::Tsnameset() {
