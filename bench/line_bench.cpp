@@ -15,7 +15,10 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QProcess>
+#include <algorithm>
 #include <chrono>
+#include <numeric>
+#include <vector>
 #include <memory>
 
 using namespace zr750;
@@ -44,20 +47,29 @@ std::unique_ptr<ControllerLink> openLink(const QString &device, const QString &s
     return link;
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// ratio_to_wire: all the time over all the wire time. median_ratio: the typical exchange; it
+// leaves out the rare wake-ups that a virtual machine's timer delays by milliseconds.
 void runReads(benchmark::State &state, ControllerLink &link) {
     LineState line;
     Exchanger ex(link, line);
-    int reads = 0, failed = 0;
-    const auto start = std::chrono::steady_clock::now();
+    int failed = 0;
+    std::vector<double> each;
     for (auto _ : state) {
         for (int i = 0; i < 300; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
             if (ex.standardRead(i % 8, PollItemList[i % 11]) != ReplyAck) ++failed;
-            ++reads;
+            each.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    state.counters["exchanges_per_s"] = reads / (ms / 1000.0);
-    state.counters["ratio_to_wire"] = ms / (reads * kReadWireMs);
+    const double ms = std::accumulate(each.begin(), each.end(), 0.0);
+    state.counters["exchanges_per_s"] = double(each.size()) / (ms / 1000.0);
+    state.counters["ratio_to_wire"] = ms / (double(each.size()) * kReadWireMs);
+    state.counters["median_ratio"] = median(each) / kReadWireMs;
     state.counters["failed"] = failed;
 }
 
@@ -99,22 +111,25 @@ void BM_PollCycleEightUnits(benchmark::State &state) {
     PollTimer timer;
     QObject::connect(&timer, &PollTimer::timeout, [&] { poll.tick(); });
     QEventLoop loop;
-    int cycles = 0;
-    const int wanted = 3;
+    std::vector<double> cycles;
+    auto last = std::chrono::steady_clock::now();
     hooks.refreshMonitors = [&] {
-        if (++cycles % wanted == 0) loop.quit();
+        const auto now = std::chrono::steady_clock::now();
+        cycles.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        if (cycles.size() % 5 == 0) loop.quit();
     };
-    double ms = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        last = std::chrono::steady_clock::now();
         timer.start();
         loop.exec();
         timer.stop();
-        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
-    const double wire = double(cycles) * 8 * 11 * kReadWireMs;
-    state.counters["cycle_ms"] = ms / cycles;
-    state.counters["ratio_to_wire"] = ms / wire;
+    const double wire = 8 * 11 * kReadWireMs;
+    const double ms = std::accumulate(cycles.begin(), cycles.end(), 0.0);
+    state.counters["cycle_ms"] = ms / double(cycles.size());
+    state.counters["ratio_to_wire"] = ms / (double(cycles.size()) * wire);
+    state.counters["median_ratio"] = median(cycles) / wire;
 }
 
 }  // namespace

@@ -46,7 +46,13 @@ QByteArray SimTransport::read(SteadyTime deadline) {
         line_->advanceTo(nowUs());
         return {};
     }
-    std::this_thread::sleep_until(epoch_ + std::chrono::microseconds(due));
+    // Sleep most of the way and spin the rest: a wake-up from sleep can be late by a fraction of a
+    // millisecond, which would show in every exchange.
+    const SteadyTime dueAt = epoch_ + std::chrono::microseconds(due);
+    constexpr auto kSpin = std::chrono::microseconds(300);
+    if (dueAt - std::chrono::steady_clock::now() > kSpin) std::this_thread::sleep_until(dueAt - kSpin);
+    while (std::chrono::steady_clock::now() < dueAt) {
+    }
     const std::string out = line_->takeOutput(std::max(due, nowUs()));
     return QByteArray(out.data(), qsizetype(out.size()));
 }
