@@ -211,7 +211,9 @@ void Application::endProgram() {
     state_->line.ShutdownRequested = -1;
     // Long reads in progress end at their next item.
     state_->edit.TransferMode = TransferAbort;
-    if (looping_) QCoreApplication::quit();
+    // exit(), not quit(): quit() would first try to close every window, and the main window asks.
+    if (main_) main_->allowClose();
+    if (looping_) QCoreApplication::exit(0);
 }
 
 void Application::finish() {

@@ -221,6 +221,28 @@ private slots:
         run.app->finish();
     }
 
+    void endingWhilePollingClosesWithoutAskingAgain() {
+        const QDir d(home);
+        writeBytes(d.filePath("ZR7INIT.DAT"), QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00", 8));
+        Run run(home, QStringLiteral("sim"));
+        QTimer::singleShot(0, [&run] { run.answerSpecWindow(); });
+        // Once polling has run a while, end as SIGTERM or a confirmed end does.
+        bool polled = false;
+        int ticksSeen = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (run.app->state().line.PollMode != 1 || ++ticksSeen < 5) return;
+            polled = run.app->state().line.MonitorTable(0x80, 0) != 0 && run.app->state().line.CommError[0] == 0;
+            run.app->endProgram();
+        });
+        watch.start(20);
+        QCOMPARE(run.app->run(), 0);
+        QVERIFY(polled);
+        QVERIFY(!run.prompts.texts().contains(msg::kEndQuestion));
+        QVERIFY(!run.app->link().isOpen());
+        QVERIFY(!run.app->mainDisp()->isVisible());
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> homeDir;
     QString home;
