@@ -8,6 +8,7 @@
 #include "app/Opuning.h"
 #include "controls/UpDown.h"
 #include "monitor/MainDisp.h"
+#include "monitor/PollTimer.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 
@@ -218,6 +219,27 @@ private slots:
         QCOMPARE(run.prompts.shown.last().text, msg::kEndQuestion);
         QCOMPARE(run.prompts.shown.last().title, msg::kEndTitle);
         QVERIFY(run.app->ending());
+        run.app->finish();
+    }
+
+    void choosingAUnitReadsItsSettingsOnce() {
+        const QDir d(home);
+        writeBytes(d.filePath("ZR7INIT.DAT"), QByteArray("\x03\x00\x00\x00\x00\x00\x00\x00", 8));
+        Run run(home, QStringLiteral("sim"), QStringLiteral("--units 0-2 --scenario demo --bitrate 0"));
+        run.start();
+        run.app->communicateStart();
+        auto &st = run.app->state();
+        QCOMPARE(st.line.SettingsReadMask, 1u);
+        MainDisp *m = run.app->mainDisp();
+        QVERIFY(m->tmrComm->isActive());
+        m->cmbName->setCurrentIndex(2);
+        emit m->cmbName->activated(2);
+        QCOMPARE(st.line.SettingsReadMask, 0b101u);
+        QVERIFY(st.settings.StepTable[2][0][0][1] != 0);  // the demo unit's first step has a time
+        QVERIFY(m->tmrComm->isActive());                  // polling goes on afterwards
+        st.settings.StepTable[2][0][0][1] = 0;
+        emit m->cmbName->activated(2);  // read before: nothing is read again
+        QCOMPARE(st.settings.StepTable[2][0][0][1], int16_t(0));
         run.app->finish();
     }
 
