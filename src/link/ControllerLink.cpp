@@ -96,24 +96,34 @@ void ControllerLink::Exchange(const QByteArray &address, const QByteArray &subAd
     const SteadyTime deadline =
         std::chrono::steady_clock::now() + requestOnWire + std::chrono::milliseconds(replyWaitMs_);
     QByteArray received;
+    bool foreign = false;
     for (;;) {
         const QByteArray chunk = transport_->read(deadline);
         if (chunk.isEmpty()) break;  // deadline reached
         for (char c : chunk) received.append(char(c & 0x7F));
         QByteArray text;
-        switch (framing::checkReply(received, req, text)) {
-        case framing::ReplyCheck::Valid:
-            reply = text;
-            return;
-        case framing::ReplyCheck::Invalid:
-            reply = QByteArray(1, framing::ESC);
-            return;
-        case framing::ReplyCheck::Incomplete:
-            break;
+        qsizetype consumed = 0;
+        bool more = true;
+        while (more) {
+            switch (framing::checkReply(received, req, text, &consumed)) {
+            case framing::ReplyCheck::Valid:
+                reply = text;
+                return;
+            case framing::ReplyCheck::Invalid:
+                reply = QByteArray(1, framing::ESC);
+                return;
+            case framing::ReplyCheck::Foreign:
+                received.remove(0, consumed);
+                foreign = true;
+                break;
+            case framing::ReplyCheck::Incomplete:
+                more = false;
+                break;
+            }
         }
         if (std::chrono::steady_clock::now() >= deadline) break;
     }
-    if (!received.isEmpty()) reply = QByteArray(1, framing::ESC);
+    if (!received.isEmpty() || foreign) reply = QByteArray(1, framing::ESC);
 }
 
 int32_t ControllerLink::AnalyzeRequest(const ExchangeRecordT &record) const {

@@ -26,9 +26,11 @@ QByteArray request(const QByteArray &address, const QByteArray &subAddress, cons
 
 bool isReadCommand(char command) { return command == ' ' || command == 'a'; }
 
-ReplyCheck checkReply(const QByteArray &received, const QByteArray &request, QByteArray &text) {
+ReplyCheck checkReply(const QByteArray &received, const QByteArray &request, QByteArray &text,
+                      qsizetype *consumed) {
     const qsizetype cr = received.indexOf(CR);
     if (cr < 0) return ReplyCheck::Incomplete;
+    if (consumed) *consumed = cr + 1;
     // Line noise before the reply is passed over: the reply starts at its class character.
     qsizetype start = -1;
     for (qsizetype i = 0; i < cr; ++i) {
@@ -44,7 +46,7 @@ ReplyCheck checkReply(const QByteArray &received, const QByteArray &request, QBy
     const QByteArray body = frame.left(frame.size() - 2);  // class .. ETX
     if (bcc(body) != frame.right(2)) return ReplyCheck::Invalid;
     // Echo of address, sub-address, command and data item.
-    if (body.mid(1, 7) != request.mid(1, 7)) return ReplyCheck::Invalid;
+    if (body.mid(1, 7) != request.mid(1, 7)) return ReplyCheck::Foreign;
     const QByteArray data = body.mid(8, body.size() - 9);
     const char cls = body[0];
     const bool read = isReadCommand(request[3]);

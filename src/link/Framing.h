@@ -16,10 +16,14 @@ QByteArray request(const QByteArray &address, const QByteArray &subAddress, cons
 
 bool isReadCommand(char command);
 
-enum class ReplyCheck { Incomplete, Valid, Invalid };
+// Foreign: a sound frame that answers another request (a late reply from a slow unit); it is
+// passed over and the wait goes on for ours.
+enum class ReplyCheck { Incomplete, Valid, Invalid, Foreign };
 
-// Looks for a whole reply in what arrived so far. On Valid, `text` is Class..ETX without BCC and CR.
-ReplyCheck checkReply(const QByteArray &received, const QByteArray &request, QByteArray &text);
+// Looks at the first whole frame in what arrived so far. On Valid, `text` is Class..ETX without
+// BCC and CR. `consumed` is the length of the frame looked at, up to and including its CR.
+ReplyCheck checkReply(const QByteArray &received, const QByteArray &request, QByteArray &text,
+                      qsizetype *consumed = nullptr);
 
 // Time that n characters take on the wire (start, 7 data, parity, stop).
 inline double charsMicros(int n, int baud) { return baud > 0 ? n * 10.0 * 1e6 / baud : 0.0; }

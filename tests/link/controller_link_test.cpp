@@ -90,6 +90,14 @@ TEST(ControllerLink, ReplyTextRules) {
          [esc](auto &) { return esc; }, ReplyEsc},
         {"ack without data to a read", [](auto &r) { return replyFrame(framing::ACK, r); },
          [esc](auto &) { return esc; }, ReplyEsc},
+        {"late reply of another unit, then ours",
+         [](auto &r) {
+             QByteArray late = r;
+             late[1] = '#';
+             late[7] = '8';
+             return replyFrame(framing::ACK, late, "7777") + replyFrame(framing::ACK, r, "0190");
+         },
+         [](auto &r) { return replyFrame(framing::ACK, r, "0190").left(13); }, ReplyAck},
         {"noise before reply", [](auto &r) { return QByteArray("\x7f\x11") + replyFrame(framing::ACK, r, "0190"); },
          [](auto &r) { return replyFrame(framing::ACK, r, "0190").left(13); }, ReplyAck},
     };
