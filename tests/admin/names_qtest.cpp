@@ -1,6 +1,7 @@
 // Unit-name and time-signal-name dialogs against a scratch folder.
 
 #include "support/Files.h"
+#include "support/FolderTest.h"
 #include "admin/SubDisp_Name.h"
 #include "admin/SubDisp_Tsname.h"
 #include "admin/UnitNames.h"
@@ -27,8 +28,6 @@ const QString kWriteFailed = u"ファイルに書き込み出来ません。フ�
 const QString kBadRecords =
     u"ファイル(ZR7NAME.DAT)の一部が読めませんでした。該当する機器の名称は初期値になります。"_s;
 
-
-
 QByteArray counted(const QByteArray &sjis) {
     return QByteArray(1, char(sjis.size())) + QByteArray(1, '\0') + sjis;
 }
@@ -40,30 +39,13 @@ QLineEdit *box(QWidget *dlg, int i) { return dlg->findChild<QLineEdit *>(u"txtNa
 
 }  // namespace
 
-class NamesTest : public QObject {
+class NamesTest : public FolderTest {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    QString oldDir_;
-    std::unique_ptr<AppState> state_;
-    ScriptedPrompts prompts_;
-    FixedClock clock_;
-    Services services_{prompts_, clock_};
 
 private slots:
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        oldDir_ = QDir::currentPath();
-        QDir::setCurrent(dir_->path());
-        state_ = std::make_unique<AppState>();
-        prompts_.shown.clear();
-        prompts_.answers.clear();
-    }
-    void cleanup() {
-        QDir::setCurrent(oldDir_);
-        dir_.reset();
-    }
+    void init() { QVERIFY(enterFolder()); }
+    void cleanup() { leaveFolder(); }
 
     void firstStartWritesTheDefaults() {
         for (auto &rec : state_->UnitNames) rec.TsName.fill(u"?"_s);  // whatever memory held

@@ -1,6 +1,7 @@
 // Specification window against a scratch folder.
 
 #include "support/Files.h"
+#include "support/FolderTest.h"
 #include "admin/SubDisp_SSet.h"
 #include "admin/UnitSpecFile.h"
 #include "app/AppState.h"
@@ -37,8 +38,6 @@ const QString kBadRecords =
 // A default record: range 0, both alarms 0, then −1, 0, −1, −1, −1.
 const QByteArray kDefaultRecord("\0\0\0\0\0\0\xFF\xFF\0\0\xFF\xFF\xFF\xFF\xFF\xFF", 16);
 
-
-
 // The modal run replaced by a script, so that a test acts inside "exec" as the operator would.
 class ScriptedSSet : public SubDisp_SSet {
 public:
@@ -68,32 +67,15 @@ bool checked(QWidget *w, const QString &name) { return child<QRadioButton>(w, na
 
 }  // namespace
 
-class SpecTest : public QObject {
+class UnitTypeTest : public FolderTest {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    QString oldDir_;
-    std::unique_ptr<AppState> state_;
-    ScriptedPrompts prompts_;
-    FixedClock clock_;
-    Services services_{prompts_, clock_};
 
     void clickOK(QWidget *dlg) { QTest::mouseClick(child<QPushButton>(dlg, u"cmdOK"_s), Qt::LeftButton); }
 
 private slots:
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        oldDir_ = QDir::currentPath();
-        QDir::setCurrent(dir_->path());
-        state_ = std::make_unique<AppState>();
-        prompts_.shown.clear();
-        prompts_.answers.clear();
-    }
-    void cleanup() {
-        QDir::setCurrent(oldDir_);
-        dir_.reset();
-    }
+    void init() { QVERIFY(enterFolder()); }
+    void cleanup() { leaveFolder(); }
 
     void controlsCarryTheirLists() {
         SubDisp_SSet dlg(*state_, services_);
@@ -360,5 +342,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SpecTest)
-#include "spec_qtest.moc"
+QTEST_MAIN(UnitTypeTest)
+#include "unit_type_qtest.moc"
