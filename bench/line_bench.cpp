@@ -2,7 +2,7 @@
 //   in process: the port value "sim";  over a pty: the zr750-sim executable.
 // Prints exchanges per second and measured / wire time (1.00 is the physical limit).
 
-#include "app/AppState.h"
+#include "state/AppState.h"
 #include "link/ControllerLink.h"
 #include "link/DataItems.h"
 #include "link/Exchange.h"

@@ -1,7 +1,7 @@
 // One monitor refresh against the shortest poll cycle (one unit, 11 reads at 19200 bit/s, about 172 ms).
 // The share column is the refresh time divided by 172 ms; it must stay below 0.02.
 
-#include "app/AppState.h"
+#include "state/AppState.h"
 #include "monitor/AllMonitor.h"
 #include "monitor/MainDisp.h"
 #include "platform/Clock.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The alarm history viewer: the last 100 events of this run.
 
-#include "app/AppState.h"
+#include "state/AppState.h"
 
 #include <QDialog>
 

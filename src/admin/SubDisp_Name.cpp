@@ -1,7 +1,7 @@
 #include "admin/SubDisp_Name.h"
 
-#include "admin/UnitNames.h"
-#include "app/AppState.h"
+#include "admin/UnitNameFile.h"
+#include "state/AppState.h"
 #include "platform/Prompts.h"
 
 #include <QFile>

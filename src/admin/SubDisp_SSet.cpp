@@ -2,8 +2,8 @@
 
 #include "admin/SpecPager.h"
 #include "admin/UnitSpecFile.h"
-#include "app/AppState.h"
-#include "app/DataInit.h"
+#include "state/AppState.h"
+#include "settings/DataInit.h"
 #include "platform/Prompts.h"
 #include "settings/SettingFields.h"
 

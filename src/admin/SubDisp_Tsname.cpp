@@ -1,8 +1,8 @@
 #include "admin/SubDisp_Tsname.h"
 
-#include "admin/UnitNames.h"
-#include "app/AppState.h"
-#include "app/LineState.h"
+#include "admin/UnitNameFile.h"
+#include "state/AppState.h"
+#include "state/LineState.h"
 #include "platform/Prompts.h"
 
 #include <QFormLayout>

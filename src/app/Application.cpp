@@ -1,13 +1,19 @@
 #include "app/Application.h"
 
 #include "admin/SubDisp_History.h"
+#include "admin/UnitNameFile.h"
 #include "admin/SubDisp_Name.h"
 #include "admin/SubDisp_SSet.h"
 #include "admin/SubDisp_Tsname.h"
-#include "app/DataInit.h"
-#include "app/Messages.h"
+#include "settings/DataInit.h"
+#include "state/Messages.h"
 #include "app/Opuning.h"
+#include "app/SimTransport.h"
+#include "link/SerialTransport.h"
+#include "state/ConnectionSettings.h"
 #include "app/WaitDisp.h"
+#include "controls/ChartSettingsFile.h"
+#include "monitor/HistoryFile.h"
 #include "monitor/AlarmHistory.h"
 #include "monitor/AllMonitor.h"
 #include "monitor/MainDisp.h"
@@ -28,7 +34,11 @@ namespace zr750 {
 Application::Application(QString home, Services services, EnvLookup env)
     : home_(std::move(home)), services_(services), state_(std::make_unique<AppState>()) {
     // The link comes first, before any file is touched.
-    link_ = std::make_unique<ControllerLink>(std::move(env));
+    const QString simOptions = env ? env(QStringLiteral("ZR750_SIM")) : QString();
+    link_ = std::make_unique<ControllerLink>(std::move(env), [simOptions](const QString &device) -> std::unique_ptr<Transport> {
+        if (device == QLatin1String("sim")) return std::make_unique<SimTransport>(simOptions);
+        return std::make_unique<SerialTransport>();
+    });
     exchanger_ = std::make_unique<Exchanger>(*link_, state_->line);
     ops_ = std::make_unique<DataItemOps>(*exchanger_, state_->settings, state_->edit, services_.prompts, hooks_);
     hooks_.yield = [this] { yield(); };

@@ -1,7 +1,7 @@
 #pragma once
 // Start procedure, communication start-up, the run and the orderly end.
 
-#include "app/AppState.h"
+#include "state/AppState.h"
 #include "link/ControllerLink.h"
 #include "link/DataItems.h"
 #include "link/Exchange.h"

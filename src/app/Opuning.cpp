@@ -1,7 +1,8 @@
 #include "app/Opuning.h"
 
-#include "app/CommControls.h"
-#include "app/Messages.h"
+#include "state/ConnectionSettings.h"
+#include "controls/CommControls.h"
+#include "state/Messages.h"
 #include "controls/UpDown.h"
 #include "platform/Prompts.h"
 

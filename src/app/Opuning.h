@@ -1,7 +1,7 @@
 #pragma once
 // The opening screen: start-up progress and the communication settings for the next start.
 
-#include "app/AppState.h"
+#include "state/AppState.h"
 
 #include <QMainWindow>
 

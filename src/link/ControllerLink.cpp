@@ -2,7 +2,6 @@
 
 #include "link/Framing.h"
 #include "link/SerialTransport.h"
-#include "link/SimTransport.h"
 
 #include <QFileInfo>
 
@@ -30,11 +29,7 @@ QString resolvePortName(const QString &portName, const EnvLookup &env,
 ControllerLink::ControllerLink(EnvLookup env, TransportFactory factory)
     : env_(std::move(env)), factory_(std::move(factory)) {
     if (!factory_) {
-        factory_ = [this](const QString &device) -> std::unique_ptr<Transport> {
-            if (device == QLatin1String("sim"))
-                return std::make_unique<SimTransport>(env_ ? env_(QStringLiteral("ZR750_SIM")) : QString());
-            return std::make_unique<SerialTransport>();
-        };
+        factory_ = [](const QString &) -> std::unique_ptr<Transport> { return std::make_unique<SerialTransport>(); };
     }
 }
 

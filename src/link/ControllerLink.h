@@ -1,7 +1,7 @@
 #pragma once
 // The controller link: line set-up, one exchange at a time, and the reply text rules.
 
-#include "app/LineState.h"
+#include "state/LineState.h"
 #include "link/Transport.h"
 
 #include <QByteArray>
@@ -20,7 +20,7 @@ QString resolvePortName(const QString &portName, const EnvLookup &env, const std
 
 class ControllerLink {
 public:
-    // Makes the transport for a resolved device ("sim" or a path).
+    // Makes the transport for a resolved device ("sim" or a path); without one, every device is a serial port.
     using TransportFactory = std::function<std::unique_ptr<Transport>(const QString &device)>;
 
     explicit ControllerLink(EnvLookup env = systemEnv(), TransportFactory factory = {});

@@ -1,10 +1,10 @@
 #pragma once
 // Reads and writes built on single exchanges: monitored values, settings groups, the pending write.
 
-#include "admin/UnitSpec.h"
-#include "app/LineState.h"
+#include "state/UnitSpec.h"
+#include "state/LineState.h"
 #include "link/Exchange.h"
-#include "settings/SettingsTables.h"
+#include "state/SettingsTables.h"
 
 #include <QString>
 #include <functional>

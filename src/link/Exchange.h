@@ -1,7 +1,7 @@
 #pragma once
 // One exchange with one unit: fill the shared record, hand it to the link, classify and decode the reply.
 
-#include "app/LineState.h"
+#include "state/LineState.h"
 #include "link/ControllerLink.h"
 
 #include <QByteArray>

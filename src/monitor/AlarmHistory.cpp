@@ -1,7 +1,7 @@
 #include "monitor/AlarmHistory.h"
 
-#include "app/Messages.h"
-#include "app/StartupFiles.h"
+#include "state/Messages.h"
+#include "monitor/HistoryFile.h"
 #include "platform/BasicFormat.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"

@@ -2,7 +2,7 @@
 // Switch-on and switch-off events of alarms and time signals: the ring of the last 100 and the
 // history file of the run.
 
-#include "app/AppState.h"
+#include "state/AppState.h"
 
 #include <QObject>
 #include <QString>

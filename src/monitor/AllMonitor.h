@@ -2,7 +2,7 @@
 // The monitor pages of the main window: 32 compact frames, 8 detailed frames per group tab and the
 // selected unit's screen, all redrawn from the tables by CRTAllMon.
 
-#include "app/AppState.h"
+#include "state/AppState.h"
 #include "monitor/MonitorRules.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "monitor/MainDisp.h"
 
-#include "app/CommControls.h"
-#include "app/Messages.h"
+#include "controls/CommControls.h"
+#include "state/Messages.h"
 #include "controls/UpDown.h"
 #include "monitor/PollTimer.h"
 #include "platform/Prompts.h"

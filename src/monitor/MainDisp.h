@@ -1,7 +1,7 @@
 #pragma once
 // The main window: menus, unit list, communication settings group and the monitor pages.
 
-#include "app/AppState.h"
+#include "state/AppState.h"
 
 #include <QList>
 #include <QMainWindow>

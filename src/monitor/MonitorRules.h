@@ -1,7 +1,7 @@
 #pragma once
 // What the monitor screens show for one unit, decided from the tables alone; the pages only apply it.
 
-#include "app/AppState.h"
+#include "state/AppState.h"
 
 #include <QString>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 // The poll: one exchange per tick, walking all connected units item by item.
 
-#include "app/AppState.h"
+#include "state/AppState.h"
 #include "link/DataItems.h"
 
 #include <functional>

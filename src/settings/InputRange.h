@@ -1,8 +1,8 @@
 #pragma once
 // Rated range of each input type, the base of the set-value, alarm and band limits.
 
-#include "admin/UnitSpec.h"
-#include "settings/SettingsTables.h"
+#include "state/UnitSpec.h"
+#include "state/SettingsTables.h"
 
 #include <array>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #pragma once
 // What a setting is while it is shown or edited: its data item code, decimal places and limits.
 
-#include "admin/UnitSpec.h"
+#include "state/UnitSpec.h"
 #include "settings/InputRange.h"
 #include "settings/SettingFields.h"
-#include "settings/SettingsTables.h"
+#include "state/SettingsTables.h"
 
 #include <QString>
 

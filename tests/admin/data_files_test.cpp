@@ -1,5 +1,5 @@
 #include "support/Files.h"
-#include "admin/UnitNames.h"
+#include "admin/UnitNameFile.h"
 #include "admin/UnitSpecFile.h"
 
 #include <gtest/gtest.h>

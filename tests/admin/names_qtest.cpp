@@ -4,8 +4,8 @@
 #include "support/FolderTest.h"
 #include "admin/SubDisp_Name.h"
 #include "admin/SubDisp_Tsname.h"
-#include "admin/UnitNames.h"
-#include "app/AppState.h"
+#include "admin/UnitNameFile.h"
+#include "state/AppState.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 

@@ -4,8 +4,8 @@
 #include "support/FolderTest.h"
 #include "admin/SubDisp_SSet.h"
 #include "admin/UnitSpecFile.h"
-#include "app/AppState.h"
-#include "app/DataInit.h"
+#include "state/AppState.h"
+#include "settings/DataInit.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 

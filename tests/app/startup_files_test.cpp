@@ -1,6 +1,7 @@
 #include "support/Files.h"
-#include "app/DataInit.h"
-#include "app/StartupFiles.h"
+#include "settings/DataInit.h"
+#include "state/ConnectionSettings.h"
+#include "monitor/HistoryFile.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,6 @@ using namespace zr750;
 using namespace zr750::test;
 
 namespace {
-
-
 
 TEST(InitFile, BytesAndRoundTrip) {
     QTemporaryDir dir;
@@ -57,9 +56,17 @@ TEST(DataInitial, DefaultsFollowEachUnitsInputRange) {
     specs[5].InputRange = 6;
     specs[31].InputRange = 31;
     SettingsTables s;
+    // Values read from a unit before a new specification is registered must survive: the unit is still
+    // marked as read, and a send would write zeros in their place.
     s.StepTable[3][2][1][0] = 99;
+    s.TsBlockTable[3][12][1] = 77;
+    s.param(0x3F, 3) = 4;
+    s.PidBlockTable[3][0][0] = 12;
     Datainitial(s, specs);
-    EXPECT_EQ(s.StepTable[3][2][1][0], 0);
+    EXPECT_EQ(s.StepTable[3][2][1][0], 99);
+    EXPECT_EQ(s.TsBlockTable[3][12][1], 77);
+    EXPECT_EQ(s.param(0x3F, 3), 4);
+    EXPECT_EQ(s.PidBlockTable[3][0][0], 25);  // a listed default is set
     EXPECT_EQ(s.param(0x02, 0), 25);
     EXPECT_EQ(s.param(0x47, 31), 1);
     EXPECT_EQ(s.param(0x27, 0), 1370);

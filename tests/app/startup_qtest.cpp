@@ -4,7 +4,7 @@
 #include "support/Files.h"
 #include "admin/SubDisp_SSet.h"
 #include "app/Application.h"
-#include "app/Messages.h"
+#include "state/Messages.h"
 #include "app/Opuning.h"
 #include "controls/UpDown.h"
 #include "monitor/MainDisp.h"

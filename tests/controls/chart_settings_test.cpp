@@ -1,5 +1,5 @@
 #include "support/Files.h"
-#include "controls/ChartSettings.h"
+#include "controls/ChartSettingsFile.h"
 
 #include <gtest/gtest.h>
 

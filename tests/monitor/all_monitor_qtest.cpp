@@ -1,6 +1,6 @@
 // The monitor pages on the named controls: what the operator sees for a given state of the tables.
 
-#include "app/AppState.h"
+#include "state/AppState.h"
 #include "controls/Colors.h"
 #include "controls/MV_BerGraph.h"
 #include "controls/UpDown.h"

@@ -2,7 +2,7 @@
 // Base of window tests that work in a fresh application folder: a temporary current folder,
 // fresh state and scripted prompts for every test function.
 
-#include "app/AppState.h"
+#include "state/AppState.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // Chart settings and three logging settings, kept in ZR7CHART.DAT (4-byte records 1..136).
 
+#include "state/ChartSettings.h"
+
 #include <QString>
-#include <array>
-#include <cstdint>
 #include <optional>
 
 namespace zr750 {
@@ -11,26 +11,6 @@ namespace zr750 {
 inline const QString kChartFile = QStringLiteral("ZR7CHART.DAT");
 constexpr int kChartRecordLength = 4;
 constexpr int kChartRecords = 136;
-
-struct ChartSettings {
-    std::array<int32_t, 64> ChartColor{};  // 0xBBGGRR
-    std::array<int16_t, 64> ChartChannelOn{};
-    int32_t ChartLongMode = 1;
-    int32_t ChartPeriod = 5;
-    int32_t ChartHigh = 400;
-    int32_t ChartLow = 0;
-    int16_t ChartRunning = 0;
-    bool operator==(const ChartSettings &) const = default;
-};
-
-struct LoggingSettings {
-    int16_t LoggingActive = 0;
-    int16_t LogNamingDefault = 0;
-    int16_t LogInterval = 1;
-    bool operator==(const LoggingSettings &) const = default;
-};
-
-ChartSettings defaultChartSettings();
 
 struct ChartFileResult {
     ChartSettings chart;

@@ -1,7 +1,7 @@
 #pragma once
 // The communication settings controls, the same on the opening screen and in the main window.
 
-#include "app/StartupFiles.h"
+#include "state/ConnectionSettings.h"
 
 class QComboBox;
 class QLabel;

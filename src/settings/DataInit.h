@@ -1,8 +1,8 @@
 #pragma once
 // Initial settings of every unit, before anything is read from the line or a file.
 
-#include "admin/UnitSpec.h"
-#include "settings/SettingsTables.h"
+#include "state/UnitSpec.h"
+#include "state/SettingsTables.h"
 
 namespace zr750 {
 
@@ -14,7 +14,7 @@ struct ScaleEnds {
 // Default top and bottom of the measuring range per input range 0–31.
 ScaleEnds inputRangeScale(int inputRange);
 
-// Resets every table of all 32 units and puts the defaults in.
+// Puts the defaults in for all 32 units; every value without a default keeps what it holds.
 void Datainitial(SettingsTables &settings, const UnitSpecTable &specs);
 
 }  // namespace zr750

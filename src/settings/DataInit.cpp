@@ -1,4 +1,4 @@
-#include "app/DataInit.h"
+#include "settings/DataInit.h"
 
 #include <array>
 
@@ -19,7 +19,8 @@ ScaleEnds inputRangeScale(int inputRange) {
 }
 
 void Datainitial(SettingsTables &s, const UnitSpecTable &specs) {
-    s = SettingsTables{};
+    // Only the listed defaults: steps and blocks already read from the units stay as they are, since
+    // SettingsReadMask still marks those units as read and a later send writes them back.
     static constexpr std::pair<int, int16_t> kParamDefaults[] = {
         {0x02, 25}, {0x03, 200}, {0x04, 50}, {0x05, 50}, {0x06, 10}, {0x0F, 1},  {0x10, 3},
         {0x11, 10}, {0x12, 10},  {0x13, 10}, {0x14, 10}, {0x1B, 30}, {0x1C, 100}, {0x1E, 10},

@@ -1,4 +1,4 @@
-#include "link/SimTransport.h"
+#include "app/SimTransport.h"
 
 #include "sim/Line.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 // All of the program's state in one place, owned by the application and handed down by reference.
 
-#include "admin/UnitNames.h"
-#include "admin/UnitSpec.h"
-#include "app/LineState.h"
-#include "app/StartupFiles.h"
-#include "controls/ChartSettings.h"
-#include "settings/SettingsTables.h"
+#include "state/UnitNames.h"
+#include "state/UnitSpec.h"
+#include "state/LineState.h"
+#include "state/ConnectionSettings.h"
+#include "state/ChartSettings.h"
+#include "state/SettingsTables.h"
 
 #include <QString>
 #include <array>

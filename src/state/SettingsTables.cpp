@@ -1,4 +1,4 @@
-#include "settings/SettingsTables.h"
+#include "state/SettingsTables.h"
 
 namespace zr750 {
 

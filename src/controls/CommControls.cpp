@@ -1,4 +1,4 @@
-#include "app/CommControls.h"
+#include "controls/CommControls.h"
 
 #include "controls/UpDown.h"
 

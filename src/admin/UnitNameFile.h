@@ -1,24 +1,16 @@
 #pragma once
 // Unit names and time-signal names, kept in ZR7NAME.DAT.
 
+#include "state/UnitNames.h"
+
+#include <QByteArray>
 #include <QString>
-#include <array>
 #include <optional>
 
 namespace zr750 {
 
-struct UnitNameRecord {
-    QString Name;
-    std::array<QString, 8> TsName;  // Ts1Name … Ts8Name
-};
-
-using UnitNameTable = std::array<UnitNameRecord, 32>;
-
 inline const QString kNameFile = QStringLiteral("ZR7NAME.DAT");
 constexpr int kNameRecordLength = 128;
-constexpr int kNameMaxChars = 12;
-
-UnitNameTable defaultUnitNames();
 
 struct NameLoadResult {
     UnitNameTable names;
