@@ -1,9 +1,9 @@
 #include "link/DataItems.h"
 
 #include "platform/BasicFormat.h"
-#include <algorithm>
 #include "platform/Prompts.h"
-#include "settings/SettingsModel.h"
+
+#include <algorithm>
 
 namespace zr750 {
 
@@ -143,33 +143,38 @@ void DataItemOps::serviceSequence(int unit) {
 
 void DataItemOps::singlePendingWrite() {
     if (!line_.LinkOpen) return;
+    if (!edit_.Pending) {
+        if (edit_.TransferMode == TransferWrite) edit_.TransferMode = TransferIdle;
+        return;
+    }
     if (hooks_.waitNotice) hooks_.waitNotice(true);
     yield();
-    // The request may have been replaced while events ran; take it as it stands now.
-    const int unit = edit_.SelectedUnit;
-    const int item = edit_.EditItemNo;
-    const int code = editItemCode(item, edit_.SelectedPattern, edit_.SelectedBlock);
-    if (!validUnit(unit) || code < 0) {
-        // Nothing on the line can carry it: drop it rather than retry for ever.
-        edit_.TransferMode = TransferIdle;
+    // A newer request may have replaced the record, or a command dropped it, while events ran.
+    if (!edit_.Pending || bulkTransferRunning(edit_) || line_.ShutdownRequested == -1) {
+        if (!edit_.Pending && edit_.TransferMode == TransferWrite) edit_.TransferMode = TransferIdle;
         if (hooks_.waitNotice) hooks_.waitNotice(false);
         return;
     }
-    if (editItemNeedsServiceSequence(item)) serviceSequence(unit);
-    const int16_t cls = ex_.writeExchange(unit, uint16_t(code), edit_.PendingValue);
+    const PendingWrite rec = *edit_.Pending;
+    if (rec.NeedsService) serviceSequence(rec.Unit);
+    const int16_t cls = ex_.writeExchange(rec.Unit, rec.Code, rec.Value);
+    if (rec.EditItemNo == 103) line_.ManualMvSync.at(rec.Unit) = -1;
     if (cls == ReplyAck) {
-        edit_.TransferMode = TransferIdle;
+        edit_.Pending.reset();
+        if (edit_.TransferMode == TransferWrite) edit_.TransferMode = TransferIdle;
         if (hooks_.waitNotice) hooks_.waitNotice(false);
         if (edit_.RefreshAfterWrite) {
             if (hooks_.refreshSettingsScreen) hooks_.refreshSettingsScreen();
             edit_.RefreshAfterWrite = false;
         }
     } else if (cls == ReplyNak) {
+        edit_.Pending.reset();
+        if (edit_.TransferMode == TransferWrite) edit_.TransferMode = TransferIdle;
         if (hooks_.waitNotice) hooks_.waitNotice(false);
+        // The screen must not go on showing a value the unit does not hold.
+        if (settings_.restoreRefused(rec) && hooks_.refreshSettingsScreen) hooks_.refreshSettingsScreen();
         prompts_.information(kWriteRefusedText);
-        edit_.TransferMode = TransferIdle;
     }
-    if (item == 103) line_.ManualMvSync.at(unit) = -1;
 }
 
 QString FormatValue(int kind, int16_t value, int unit, const UnitSpecTable &specs, const SettingsTables &settings) {

@@ -4,6 +4,7 @@
 #include "state/UnitSpec.h"
 #include "state/LineState.h"
 #include "link/Exchange.h"
+#include "state/EditState.h"
 #include "state/SettingsTables.h"
 
 #include <QString>
@@ -53,7 +54,9 @@ public:
     void readFixGroup(int unit);
     void readAllSettings(int unit);
 
-    // One attempt at the queued write; the poll calls it while TransferMode is 1.
+    // One attempt at the queued record (EditState::Pending); the poll calls it while TransferMode is 1.
+    // ACK clears it; NAK clears it, puts the edited table slots back and shows the refusal; anything
+    // else keeps it for the next attempt. A manual-output record gives its unit's value back to the poll.
     void singlePendingWrite();
     void serviceSequence(int unit);
 

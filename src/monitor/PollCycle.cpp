@@ -18,18 +18,20 @@ void PollCycle::tick() {
         break;
     case TransferSend:
         if (transfer.SetTRsend) transfer.SetTRsend();
-        edit.TransferMode = TransferIdle;
+        settleTransferMode(edit);
         if (transfer.afterTransfer) transfer.afterTransfer();
         break;
     case TransferReceive:
         if (transfer.SetTRecive) transfer.SetTRecive();
-        edit.TransferMode = TransferIdle;
+        settleTransferMode(edit);
         if (transfer.afterTransfer) transfer.afterTransfer();
         edit.FileValuesShown = 0;
         if (transfer.afterReceive) transfer.afterReceive();
         break;
     case TransferAbort:
         line.PollMode = 1;
+        // Left at 4, every later settings read would stop after its first item.
+        settleTransferMode(edit);
         break;
     case TransferCopy:
         if (transfer.copyUnits) transfer.copyUnits();

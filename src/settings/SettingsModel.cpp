@@ -50,6 +50,8 @@ bool editItemNeedsServiceSequence(int editItemNo) { return editItemNo >= 43 && e
 
 int SettingsModel::inputType() const { return unitValid() ? specs_[edit_.SelectedUnit].InputRange : -1; }
 
+int FieldRules::inputType() const { return (unit_ >= 0 && unit_ < 32) ? specs_[unit_].InputRange : -1; }
+
 bool SettingsModel::selectSetting(int editItemNo, int index, int minutesFlag) {
     const SettingField *f = fieldByEditItemNo(editItemNo);
     if (f && f->takesIndex() && (index < 0 || index > f->maxIndex())) return false;
@@ -63,44 +65,74 @@ bool SettingsModel::selectSetting(int editItemNo, int index, int minutesFlag) {
     return f != nullptr;
 }
 
-void SettingsModel::decimalsFromDp() {
-    const int dp = param(ParamCode::Dp);
-    if (dp >= 0 && dp <= 3) edit_.DecimalPlaces = int16_t(dp);
+FieldFormat SettingsModel::current() const {
+    return {edit_.DecimalPlaces, edit_.LimitLow, edit_.LimitHigh};
 }
 
-void SettingsModel::decimalsByInput(bool hysteresis) {
-    const int type = inputType();
-    if (!isKnownInputType(type)) return;
-    if (isLinearInput(type))
-        decimalsFromDp();
-    else if (hysteresis || isTenthsInput(type))
-        edit_.DecimalPlaces = 1;
-    else
-        edit_.DecimalPlaces = 0;
+void SettingsModel::apply(const FieldFormat &f) {
+    edit_.DecimalPlaces = f.DecimalPlaces;
+    edit_.LimitLow = f.LimitLow;
+    edit_.LimitHigh = f.LimitHigh;
 }
 
 void SettingsModel::setdecimalpoint() {
-    const SettingField *f = fieldByEditItemNo(edit_.EditItemNo);
-    if (!f || !unitValid()) return;
+    FieldFormat f = current();
+    FieldRules(tables_, specs_, edit_.SelectedUnit, edit_.SelectedBlock, edit_.MinutesPart).decimals(edit_.EditItemNo, f);
+    apply(f);
+}
+
+void SettingsModel::set_lim() {
+    FieldFormat f = current();
+    FieldRules(tables_, specs_, edit_.SelectedUnit, edit_.SelectedBlock, edit_.MinutesPart).limits(edit_.EditItemNo, f);
+    apply(f);
+}
+
+FieldFormat fieldFormat(const SettingsTables &tables, const UnitSpecTable &specs, int editItemNo, int unit, int index,
+                        int minutesPart, FieldFormat kept) {
+    FieldRules rules(tables, specs, unit, index, minutesPart);
+    rules.decimals(editItemNo, kept);
+    rules.limits(editItemNo, kept);
+    return kept;
+}
+
+void FieldRules::decimalsFromDp(FieldFormat &out) const {
+    const int dp = param(ParamCode::Dp);
+    if (dp >= 0 && dp <= 3) out.DecimalPlaces = int16_t(dp);
+}
+
+void FieldRules::decimalsByInput(bool hysteresis, FieldFormat &out) const {
+    const int type = inputType();
+    if (!isKnownInputType(type)) return;
+    if (isLinearInput(type))
+        decimalsFromDp(out);
+    else if (hysteresis || isTenthsInput(type))
+        out.DecimalPlaces = 1;
+    else
+        out.DecimalPlaces = 0;
+}
+
+void FieldRules::decimals(int editItemNo, FieldFormat &out) const {
+    const SettingField *f = fieldByEditItemNo(editItemNo);
+    if (!f || !(unit_ >= 0 && unit_ < 32)) return;
     switch (f->Decimals) {
-    case DecimalRule::T: decimalsByInput(false); break;
-    case DecimalRule::H: decimalsByInput(true); break;
+    case DecimalRule::T: decimalsByInput(false, out); break;
+    case DecimalRule::H: decimalsByInput(true, out); break;
     case DecimalRule::R: {
         const int sel = param(ParamCode::Trselect);
         if (sel == 0 || sel == 1)
-            decimalsByInput(false);
+            decimalsByInput(false, out);
         else if (sel == 2)
-            edit_.DecimalPlaces = 1;
+            out.DecimalPlaces = 1;
         break;
     }
-    case DecimalRule::One: edit_.DecimalPlaces = 1; break;
-    case DecimalRule::Zero: edit_.DecimalPlaces = 0; break;
+    case DecimalRule::One: out.DecimalPlaces = 1; break;
+    case DecimalRule::Zero: out.DecimalPlaces = 0; break;
     case DecimalRule::Unchanged: break;
     }
 }
 
-void SettingsModel::alarmLimits(int alarmNo) {
-    const UnitSpecRecord &spec = specs_[edit_.SelectedUnit];
+void FieldRules::alarmLimits(int alarmNo, FieldFormat &out) const {
+    const UnitSpecRecord &spec = specs_[unit_];
     int type = -1;
     switch (alarmNo) {
     case 1: type = spec.Alarm1Type; break;
@@ -108,30 +140,30 @@ void SettingsModel::alarmLimits(int alarmNo) {
     case 3: type = param(ParamCode::Al3f); break;
     case 4: type = param(ParamCode::Al4f); break;
     }
-    const auto range = unitRatedRange(tables_, specs_, edit_.SelectedUnit);
+    const auto range = unitRatedRange(tables_, specs_, unit_);
     if (!range) return;
     const int span = range->span();
     if ((type >= 0 && type <= 4) || type == 13) {
-        edit_.LimitLow = -span < -1999 ? int16_t(-1999) : clamp16(-span);
-        edit_.LimitHigh = span > 9999 ? int16_t(9999) : clamp16(span);
+        out.LimitLow = -span < -1999 ? int16_t(-1999) : clamp16(-span);
+        out.LimitHigh = span > 9999 ? int16_t(9999) : clamp16(span);
     } else if (type >= 5 && type <= 8) {
-        edit_.LimitLow = 0;
-        edit_.LimitHigh = span > 9999 ? int16_t(9999) : clamp16(span);
+        out.LimitLow = 0;
+        out.LimitHigh = span > 9999 ? int16_t(9999) : clamp16(span);
     } else if (type >= 9 && type <= 12) {
-        edit_.LimitLow = clamp16(range->Low);
-        edit_.LimitHigh = clamp16(range->High);
+        out.LimitLow = clamp16(range->Low);
+        out.LimitHigh = clamp16(range->High);
     }
 }
 
-void SettingsModel::set_lim() {
-    const SettingField *f = fieldByEditItemNo(edit_.EditItemNo);
-    if (!f || !unitValid()) return;
-    const int unit = edit_.SelectedUnit;
+void FieldRules::limits(int editItemNo, FieldFormat &out) const {
+    const SettingField *f = fieldByEditItemNo(editItemNo);
+    if (!f || !(unit_ >= 0 && unit_ < 32)) return;
+    const int unit = unit_;
     const int type = inputType();
     const bool linear = isLinearInput(type);
     const auto rated = unitRatedRange(tables_, specs_, unit);
-    int16_t &low = edit_.LimitLow;
-    int16_t &high = edit_.LimitHigh;
+    int16_t &low = out.LimitLow;
+    int16_t &high = out.LimitHigh;
 
     switch (f->Range) {
     case RangeRule::Fixed:
@@ -144,7 +176,7 @@ void SettingsModel::set_lim() {
         break;
     case RangeRule::Time:
         low = 0;
-        high = edit_.MinutesPart == 1 ? 59 : 99;
+        high = minutes_ == 1 ? 59 : 99;
         break;
     case RangeRule::Wait:
         low = 0;
@@ -188,8 +220,8 @@ void SettingsModel::set_lim() {
     case RangeRule::OutputLow: {
         int16_t partner = 0;
         if (f->Table == SettingTable::OutputBlock) {
-            if (edit_.SelectedBlock < 0 || edit_.SelectedBlock >= kBlocks) return;
-            partner = tables_.OutputBlockTable[unit][edit_.SelectedBlock][f->Partner];
+            if (block_ < 0 || block_ >= kBlocks) return;
+            partner = tables_.OutputBlockTable[unit][block_][f->Partner];
         } else {
             partner = param(f->Partner);
         }
@@ -210,7 +242,7 @@ void SettingsModel::set_lim() {
         low = -band < -1999.0 ? int16_t(-1999) : round16(-band);
         break;
     }
-    case RangeRule::Alarm: alarmLimits(f->Partner); break;
+    case RangeRule::Alarm: alarmLimits(f->Partner, out); break;
     case RangeRule::ManualOutput:
         // The output limits are whole percent; the manual output value is held in tenths.
         low = clamp16(10.0 * param(ParamCode::FOll));
@@ -220,9 +252,9 @@ void SettingsModel::set_lim() {
     }
 }
 
-QString SettingsModel::formatForDisplay(const QString &rawText) {
+QString formatFieldText(const QString &rawText, const FieldFormat &format, bool *outOfRange) {
     const QString text = rawText.size() > 6 ? rawText.right(6) : rawText;
-    const int places = (edit_.DecimalPlaces >= 1 && edit_.DecimalPlaces <= 3) ? edit_.DecimalPlaces : 0;
+    const int places = (format.DecimalPlaces >= 1 && format.DecimalPlaces <= 3) ? format.DecimalPlaces : 0;
     // Six characters can still spell a huge number ("9E300"); keep it finite and castable.
     double value = fmt::Val(text);
     if (!std::isfinite(value)) value = 0;
@@ -236,10 +268,16 @@ QString SettingsModel::formatForDisplay(const QString &rawText) {
         shown = fmt::decimals(value / std::pow(10.0, places), places);
 
     const double n = std::nearbyint(fmt::Val(shown) * std::pow(10.0, places));
-    if (n < edit_.LimitLow || n > edit_.LimitHigh) {
-        prompts_.information(kOutOfRangeDisplayText);
-        return QString::number(n > edit_.LimitHigh ? edit_.LimitHigh : edit_.LimitLow);
-    }
+    const bool out = n < format.LimitLow || n > format.LimitHigh;
+    if (outOfRange) *outOfRange = out;
+    if (out) return QString::number(n > format.LimitHigh ? format.LimitHigh : format.LimitLow);
+    return shown;
+}
+
+QString SettingsModel::formatForDisplay(const QString &rawText) {
+    bool out = false;
+    const QString shown = formatFieldText(rawText, current(), &out);
+    if (out) prompts_.information(kOutOfRangeDisplayText);
     return shown;
 }
 

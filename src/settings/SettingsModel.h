@@ -4,6 +4,7 @@
 #include "state/UnitSpec.h"
 #include "settings/InputRange.h"
 #include "settings/SettingFields.h"
+#include "state/EditState.h"
 #include "state/SettingsTables.h"
 
 #include <QString>
@@ -20,6 +21,44 @@ int editItemCode(int editItemNo, int selectedPattern, int selectedBlock);
 bool editItemNeedsServiceSequence(int editItemNo);
 
 extern const QString kOutOfRangeDisplayText;
+
+// How a field is shown and what it accepts.
+struct FieldFormat {
+    int16_t DecimalPlaces = 0;
+    int16_t LimitLow = 0;
+    int16_t LimitHigh = 0;
+    bool operator==(const FieldFormat &) const = default;
+};
+
+// The decimal and limit rules of one field of one unit (index: block or step). Where a rule has no answer
+// (unknown input type, Dp outside 0–3, an unknown alarm type) the value in `out` is kept.
+class FieldRules {
+public:
+    FieldRules(const SettingsTables &tables, const UnitSpecTable &specs, int unit, int index, int minutesPart)
+        : tables_(tables), specs_(specs), unit_(unit), block_(index), minutes_(minutesPart) {}
+    void decimals(int editItemNo, FieldFormat &out) const;
+    void limits(int editItemNo, FieldFormat &out) const;
+
+private:
+    int inputType() const;
+    int16_t param(int code) const { return tables_.param(code, unit_); }
+    void decimalsByInput(bool hysteresis, FieldFormat &out) const;
+    void decimalsFromDp(FieldFormat &out) const;
+    void alarmLimits(int alarmNo, FieldFormat &out) const;
+
+    const SettingsTables &tables_;
+    const UnitSpecTable &specs_;
+    int unit_, block_, minutes_;
+};
+
+// Decimals and limits of a field for drawing: nothing shared is read or changed, so drawing can never
+// move what an edit or a queued write refers to.
+FieldFormat fieldFormat(const SettingsTables &tables, const UnitSpecTable &specs, int editItemNo, int unit, int index,
+                        int minutesPart = 0, FieldFormat kept = {});
+
+// A raw value's text with the field's decimals; outside the limits the crossed limit is shown instead and
+// *outOfRange is set. Raises no message.
+QString formatFieldText(const QString &rawText, const FieldFormat &format, bool *outOfRange = nullptr);
 
 class SettingsModel {
 public:
@@ -45,10 +84,8 @@ public:
 
 private:
     bool unitValid() const { return edit_.SelectedUnit >= 0 && edit_.SelectedUnit < 32; }
-    int16_t param(int code) const { return tables_.param(code, edit_.SelectedUnit); }
-    void decimalsByInput(bool hysteresis);
-    void decimalsFromDp();
-    void alarmLimits(int alarmNo);
+    FieldFormat current() const;
+    void apply(const FieldFormat &f);
 
     SettingsTables &tables_;
     EditState &edit_;

@@ -6,6 +6,7 @@
 #include "state/LineState.h"
 #include "state/ConnectionSettings.h"
 #include "state/ChartSettings.h"
+#include "state/EditState.h"
 #include "state/SettingsTables.h"
 
 #include <QString>

@@ -32,4 +32,17 @@ int16_t *SettingsTables::slot(int unit, uint16_t code) {
     }
 }
 
+bool SettingsTables::restoreRefused(const PendingWrite &rec) {
+    bool changed = false;
+    for (int i = rec.RestoreCount - 1; i >= 0; --i) {
+        const auto &r = rec.Restores[size_t(i)];
+        int16_t *s = slot(rec.Unit, r.Code);
+        if (s && *s == r.New) {
+            *s = r.Old;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 }  // namespace zr750

@@ -1,6 +1,8 @@
 #pragma once
 // In-memory copy of every unit's settings, raw 16-bit values exactly as on the line.
 
+#include "state/EditState.h"
+
 #include <array>
 #include <cstdint>
 
@@ -39,26 +41,10 @@ struct SettingsTables {
     const int16_t *slot(int unit, uint16_t code) const {
         return const_cast<SettingsTables *>(this)->slot(unit, code);
     }
-};
 
-enum TransferModeValue : int16_t {
-    TransferIdle = 0, TransferWrite = 1, TransferSend = 2, TransferReceive = 3, TransferAbort = 4, TransferCopy = 5
-};
-
-// What the screens have selected and queued for the next tick.
-struct EditState {
-    int16_t SelectedUnit = 0;
-    int16_t SelectedPattern = 0;
-    int16_t SelectedBlock = 0;
-    int16_t EditItemNo = 0;
-    int16_t MinutesPart = 0;
-    int16_t DecimalPlaces = 0;
-    int16_t LimitLow = 0;
-    int16_t LimitHigh = 0;
-    int16_t PendingValue = 0;
-    int16_t TransferMode = TransferIdle;
-    bool RefreshAfterWrite = false;
-    int16_t FileValuesShown = 0;
+    // After the unit refused the record: every slot still holding what the edit wrote gets its old value
+    // back. True when something was put back.
+    bool restoreRefused(const PendingWrite &rec);
 };
 
 }  // namespace zr750

@@ -3,6 +3,7 @@
 
 #include "link/DataItems.h"
 #include "platform/Prompts.h"
+#include "settings/WriteQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -77,11 +78,7 @@ TEST_F(PtyLine, MonitoredValuesOfEveryUnit) {
 }
 
 TEST_F(PtyLine, WritesAcknowledgedAndRefused) {
-    edit.SelectedUnit = 2;
-    edit.EditItemNo = 31;  // repeat count of pattern 4
-    edit.SelectedPattern = 4;
-    edit.PendingValue = 3;
-    edit.TransferMode = TransferWrite;
+    queueWrite(edit, line, *makeWrite(2, 31, 4, 0, 3));  // repeat count of pattern 4
     ops->singlePendingWrite();
     EXPECT_EQ(edit.TransferMode, TransferIdle);
     EXPECT_TRUE(prompts.shown.isEmpty());
@@ -89,8 +86,7 @@ TEST_F(PtyLine, WritesAcknowledgedAndRefused) {
     EXPECT_EQ(ex->settingsRead(2, 0x7400, &back), ReplyAck);
     EXPECT_EQ(back, 3);
 
-    edit.PendingValue = 10000;  // beyond 9999
-    edit.TransferMode = TransferWrite;
+    queueWrite(edit, line, *makeWrite(2, 31, 4, 0, 10000));  // beyond 9999
     ops->singlePendingWrite();
     EXPECT_EQ(edit.TransferMode, TransferIdle);
     EXPECT_EQ(prompts.texts(), QStringList{kWriteRefusedText});
@@ -105,10 +101,7 @@ TEST_F(PtyLine, FaultsShowAsCommunicationErrors) {
     EXPECT_EQ(line.CommError[1], 1);
     EXPECT_EQ(line.CommError[2], 1);
     // A pending write to the silent unit stays pending.
-    edit.SelectedUnit = 1;
-    edit.EditItemNo = 95;
-    edit.PendingValue = 1;
-    edit.TransferMode = TransferWrite;
+    queueWrite(edit, line, *makeWrite(1, 95, 0, 0, 1));
     ops->singlePendingWrite();
     EXPECT_EQ(edit.TransferMode, TransferWrite);
     control("clear 1-2");

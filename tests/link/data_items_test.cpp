@@ -1,9 +1,9 @@
 #include "link/DataItems.h"
 #include "platform/Prompts.h"
+#include "settings/WriteQueue.h"
 #include "support/FakeUnits.h"
 
 #include <gtest/gtest.h>
-
 
 using namespace zr750;
 using namespace zr750::test;
@@ -249,18 +249,14 @@ TEST(PendingWrite, ReplyClassesDecideWhetherItStays) {
         Fixture f;
         QList<bool> notice;
         f.hooks.waitNotice = [&](bool shown) { notice << shown; };
-        f.edit.SelectedUnit = 2;
-        f.edit.SelectedPattern = 2;
-        f.edit.SelectedBlock = 3;
-        f.edit.EditItemNo = 17;
-        f.edit.PendingValue = -5;
-        f.edit.TransferMode = TransferWrite;
+        queueWrite(f.edit, f.line, *makeWrite(2, 17, 2, 3, -5));
         f.line.CommError[2] = 0;
         f.special[{2, 0x1230}] = c.answer;
         f.ops->singlePendingWrite();
         ASSERT_EQ(f.peer->requests.size(), 1);
         EXPECT_EQ(f.peer->requests[0].mid(1, 11), QByteArray("\" P1230FFFB"));
         EXPECT_EQ(f.edit.TransferMode, c.transferAfter);
+        EXPECT_EQ(f.edit.Pending.has_value(), c.transferAfter == TransferWrite);
         EXPECT_EQ(f.line.CommError[2], 0);  // a write never flags the unit
         EXPECT_EQ(f.prompts.shown.size(), c.message ? 1 : 0);
         if (c.message) {
@@ -276,10 +272,8 @@ TEST(PendingWrite, RefreshAfterAckAndManualOutputSync) {
     int refreshed = 0;
     f.hooks.refreshSettingsScreen = [&] { ++refreshed; };
     f.edit.RefreshAfterWrite = true;
-    f.edit.EditItemNo = 103;
-    f.edit.PendingValue = 500;
-    f.edit.TransferMode = TransferWrite;
-    f.line.ManualMvSync[0] = 0;
+    queueWrite(f.edit, f.line, *makeWrite(0, 103, 0, 0, 500));
+    EXPECT_EQ(f.line.ManualMvSync[0], 0);
     f.special[{0, 0x0C}] = Fixture::Answer::Silent;
     f.ops->singlePendingWrite();
     EXPECT_EQ(f.line.ManualMvSync[0], -1);  // whatever the reply
@@ -295,10 +289,7 @@ TEST(PendingWrite, ServiceSequenceGoesFirstForOutputLimits) {
     for (int16_t revision : {int16_t(1183), int16_t(1200)}) {
         Fixture f;
         f.revision = revision;
-        f.edit.SelectedUnit = 1;
-        f.edit.EditItemNo = 43;
-        f.edit.PendingValue = 100;
-        f.edit.TransferMode = TransferWrite;
+        queueWrite(f.edit, f.line, *makeWrite(1, 43, 0, 0, 100));
         f.ops->singlePendingWrite();
         QList<QByteArray> sent;
         for (const auto &r : f.peer->requests) sent << r.mid(3, r.size() - 7);  // command .. data

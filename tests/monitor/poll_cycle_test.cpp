@@ -1,6 +1,7 @@
 #include "monitor/PollCycle.h"
 #include "link/support/FakeUnits.h"
 #include "platform/Prompts.h"
+#include "settings/WriteQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +35,7 @@ struct PollFixture : FakeUnits {
         for (int i = 0; i < n; ++i) poll->tick();
     }
     void queueWrite(int unit, int item, int16_t value) {
-        state.edit.SelectedUnit = int16_t(unit);
-        state.edit.EditItemNo = int16_t(item);
-        state.edit.PendingValue = value;
-        state.edit.TransferMode = TransferWrite;
+        ASSERT_TRUE(zr750::queueWrite(state.edit, state.line, *makeWrite(unit, item, 0, 0, value)));
     }
 };
 
@@ -185,7 +183,8 @@ TEST(PollCycle, TransferServiceBranches) {
     f.state.edit.TransferMode = TransferAbort;
     f.poll->tick();
     EXPECT_EQ(f.state.line.PollMode, 1);
-    f.state.edit.TransferMode = TransferIdle;
+    // Left at 4, every later settings read would stop after one item.
+    EXPECT_EQ(f.state.edit.TransferMode, TransferIdle);
     f.state.line.PollMode = 7;
     f.poll->tick();
     EXPECT_EQ(f.peer->requests.size(), 1);

@@ -1,0 +1,82 @@
+#include "settings/WriteQueue.h"
+
+#include "settings/SettingFields.h"
+#include "settings/SettingsModel.h"
+
+namespace zr750 {
+
+namespace {
+constexpr int kManualOutputItem = 103;
+
+void releaseManualOutput(const EditState &edit, LineState &line) {
+    if (edit.Pending && edit.Pending->EditItemNo == kManualOutputItem && validUnit(edit.Pending->Unit))
+        line.ManualMvSync[edit.Pending->Unit] = -1;
+}
+}  // namespace
+
+std::optional<PendingWrite> makeWrite(int unit, int editItemNo, int pattern, int block, int16_t value) {
+    if (!validUnit(unit) || pattern < 0 || pattern >= kPatterns) return std::nullopt;
+    const SettingField *f = fieldByEditItemNo(editItemNo);
+    if (!f) return std::nullopt;
+    if (f->takesIndex() && (block < 0 || block > f->maxIndex())) return std::nullopt;
+    if (!f->takesIndex()) block = 0;
+    const int code = editItemCode(editItemNo, pattern, block);
+    if (code < 0) return std::nullopt;
+    PendingWrite rec;
+    rec.Unit = int16_t(unit);
+    rec.EditItemNo = int16_t(editItemNo);
+    rec.Pattern = int16_t(pattern);
+    rec.Block = int16_t(block);
+    rec.Code = uint16_t(code);
+    rec.NeedsService = editItemNeedsServiceSequence(editItemNo);
+    rec.Value = value;
+    return rec;
+}
+
+bool queueWrite(EditState &edit, LineState &line, const PendingWrite &rec) {
+    if (bulkTransferRunning(edit) || !validUnit(rec.Unit)) return false;
+    releaseManualOutput(edit, line);
+    edit.Pending = rec;
+    edit.PendingValue = rec.Value;
+    if (rec.EditItemNo == kManualOutputItem) line.ManualMvSync[rec.Unit] = 0;
+    edit.TransferMode = TransferWrite;
+    return true;
+}
+
+void dropWrite(EditState &edit, LineState &line) {
+    releaseManualOutput(edit, line);
+    edit.Pending.reset();
+    if (!bulkTransferRunning(edit)) edit.TransferMode = TransferIdle;
+}
+
+StoreResult storeEdit(SettingsTables &tables, EditState &edit, LineState &line, int unit, int editItemNo, int pattern,
+                      int block, int16_t value) {
+    if (bulkTransferRunning(edit)) return StoreResult::Refused;
+    auto rec = makeWrite(unit, editItemNo, pattern, block, value);
+    if (!rec) return StoreResult::Refused;
+    int16_t *slot = tables.slot(unit, rec->Code);
+    if (!slot) return StoreResult::Refused;
+    edit.PendingValue = value;
+    if (*slot == value) return StoreResult::Unchanged;
+
+    auto remember = [&](uint16_t code, int16_t old, int16_t now) {
+        rec->Restores[size_t(rec->RestoreCount++)] = {code, old, now};
+    };
+    remember(rec->Code, *slot, value);
+    *slot = value;
+    // The set-value limits may not lie outside the scale: they follow it in the table only.
+    const int code = rec->Code;
+    if (code == ParamCode::Stlh && value < tables.param(ParamCode::Sh, unit)) {
+        remember(ParamCode::Sh, tables.param(ParamCode::Sh, unit), value);
+        tables.param(ParamCode::Sh, unit) = value;
+        edit.RefreshAfterWrite = true;
+    } else if (code == ParamCode::Stll && tables.param(ParamCode::Sl, unit) < value) {
+        remember(ParamCode::Sl, tables.param(ParamCode::Sl, unit), value);
+        tables.param(ParamCode::Sl, unit) = value;
+        edit.RefreshAfterWrite = true;
+    }
+    queueWrite(edit, line, *rec);
+    return StoreResult::Queued;
+}
+
+}  // namespace zr750

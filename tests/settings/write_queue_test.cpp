@@ -1,0 +1,190 @@
+#include "link/support/FakeUnits.h"
+#include "monitor/PollCycle.h"
+#include "platform/Prompts.h"
+#include "settings/SettingFields.h"
+#include "settings/SettingsModel.h"
+#include "settings/WriteQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace zr750;
+using namespace zr750::test;
+
+namespace {
+
+// One unit on a scripted line, polled tick by tick, with the settings model the screens use.
+struct QueueFixture : FakeUnits {
+    ScriptedTransport *peer = nullptr;
+    std::unique_ptr<ControllerLink> link;
+    std::unique_ptr<AppState> state = std::make_unique<AppState>();
+    ScriptedPrompts prompts;
+    LinkHooks hooks;
+    int screenRefreshes = 0;
+    std::unique_ptr<Exchanger> ex;
+    std::unique_ptr<DataItemOps> ops;
+    std::unique_ptr<PollCycle> poll;
+    std::unique_ptr<SettingsModel> model;
+
+    QueueFixture() {
+        link = linkOver(peer, [this](const QByteArray &r) { return answer(r); });
+        state->line.LinkOpen = true;
+        state->line.PollMode = 1;
+        state->line.UnitCount = 2;
+        hooks.refreshSettingsScreen = [this] { ++screenRefreshes; };
+        ex = std::make_unique<Exchanger>(*link, state->line);
+        ops = std::make_unique<DataItemOps>(*ex, state->settings, state->edit, prompts, hooks);
+        poll = std::make_unique<PollCycle>(*state, *ex, *ops, hooks);
+        model = std::make_unique<SettingsModel>(state->settings, state->edit, state->UnitSpec, prompts);
+    }
+    StoreResult store(int unit, int item, int pattern, int block, int16_t value) {
+        return storeEdit(state->settings, state->edit, state->line, unit, item, pattern, block, value);
+    }
+    // Ticks until no write is pending (at most n ticks).
+    void tickUntilSent(int n = 12) {
+        for (int i = 0; i < n && state->edit.TransferMode == TransferWrite; ++i) poll->tick();
+    }
+    QList<QByteArray> writesSent(qsizetype from = 0) const {
+        QList<QByteArray> out;
+        for (qsizetype i = from; i < peer->requests.size(); ++i)
+            if (peer->requests[i].size() > 3 && peer->requests[i][3] != ' ') out << peer->requests[i];
+        return out;
+    }
+};
+
+QByteArray frame(const char *body, const char *bcc) {
+    return QByteArray("\x02") + body + "\x03" + bcc + "\r";
+}
+
+// SV of pattern 2, step 3 of unit 0 = 1234 is queued while unit 0 is silent; meanwhile the screens and
+// the poll move every shared selection. When the unit answers again, exactly the queued write arrives.
+TEST(QueuedWrite, KeepsItsTargetWhateverMovesTheSelection) {
+    const QByteArray sv1234 = frame("  P123004D2", "21");
+    const struct Case {
+        const char *path;
+        std::function<void(QueueFixture &)> meanwhile;
+        QByteArray expected;
+    } cases[] = {
+        {"settings screen redraw",
+         [](QueueFixture &f) {
+             for (int n = 0; n < kEditItemCount; ++n) {
+                 const SettingField *field = fieldByEditItemNo(n);
+                 f.model->selectSetting(n, field->takesIndex() ? field->maxIndex() : 0);
+             }
+             f.model->selectSetting(47);
+         },
+         sv1234},
+        {"double-click on P of block 2, then Cancel", [](QueueFixture &f) { f.model->selectSetting(0, 2); }, sv1234},
+        {"pattern chosen", [](QueueFixture &f) { f.state->edit.SelectedPattern = 5; }, sv1234},
+        {"unit chosen", [](QueueFixture &f) { f.state->edit.SelectedUnit = 1; }, sv1234},
+        {"operation command that queues nothing",
+         [](QueueFixture &f) {
+             f.state->edit.SelectedUnit = 1;
+             f.state->edit.EditItemNo = 98;
+         },
+         sv1234},
+        {"PID re-read after auto-tuning", [](QueueFixture &f) { f.ops->pidReread(1); }, sv1234},
+        {"unchanged OK on the repeat count of pattern 5",
+         [](QueueFixture &f) {
+             EXPECT_EQ(f.store(0, 31, 5, 0, f.state->settings.PatternTable[0][5][0]), StoreResult::Unchanged);
+         },
+         sv1234},
+        {"a second request replaces the first",
+         [](QueueFixture &f) { EXPECT_EQ(f.store(0, 17, 2, 3, 999), StoreResult::Queued); },
+         frame("  P123003E7", "22")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        QueueFixture f;
+        f.deadUnits << 0;
+        ASSERT_EQ(f.store(0, 17, 2, 3, 1234), StoreResult::Queued);
+        f.tickUntilSent(4);
+        c.meanwhile(f);
+        f.tickUntilSent(4);
+        EXPECT_EQ(f.state->edit.TransferMode, TransferWrite);
+        const auto before = f.peer->requests.size();
+        f.deadUnits.clear();
+        f.tickUntilSent();
+        EXPECT_EQ(f.state->edit.TransferMode, TransferIdle);
+        EXPECT_EQ(f.writesSent(before), QList<QByteArray>{c.expected});
+        EXPECT_TRUE(f.prompts.shown.isEmpty());
+    }
+}
+
+TEST(QueuedWrite, RefusalPutsTheEditedSlotsBack) {
+    QueueFixture f;
+    auto &t = f.state->settings;
+    t.param(ParamCode::Stlh, 0) = 1000;
+    t.param(ParamCode::Sh, 0) = 800;
+    // A scale top below Sh drags Sh along in the table; the unit refuses the scale.
+    ASSERT_EQ(f.store(0, 69, 0, 0, 400), StoreResult::Queued);
+    EXPECT_EQ(t.param(ParamCode::Sh, 0), 400);
+    f.special[{0, ParamCode::Stlh}] = FakeUnits::Answer::Nak;
+    f.tickUntilSent();
+    EXPECT_EQ(f.writesSent(), QList<QByteArray>{frame("  P002C0190", "2A")});
+    EXPECT_EQ(f.prompts.texts(), QStringList{kWriteRefusedText});
+    EXPECT_EQ(t.param(ParamCode::Stlh, 0), 1000);
+    EXPECT_EQ(t.param(ParamCode::Sh, 0), 800);
+    EXPECT_GE(f.screenRefreshes, 1);
+    EXPECT_FALSE(f.state->edit.Pending);
+
+    // Entering the same value again is a change again, so it is written.
+    f.special.clear();
+    EXPECT_EQ(f.store(0, 69, 0, 0, 400), StoreResult::Queued);
+    f.tickUntilSent();
+    EXPECT_EQ(f.writesSent().size(), 2);
+    EXPECT_EQ(t.param(ParamCode::Stlh, 0), 400);
+
+    // A slot changed again since the edit keeps its newer value.
+    f.special[{0, ParamCode::Stlh}] = FakeUnits::Answer::Nak;
+    ASSERT_EQ(f.store(0, 69, 0, 0, 300), StoreResult::Queued);
+    t.param(ParamCode::Sh, 0) = 250;
+    f.tickUntilSent();
+    EXPECT_EQ(t.param(ParamCode::Stlh, 0), 400);
+    EXPECT_EQ(t.param(ParamCode::Sh, 0), 250);
+}
+
+TEST(QueuedWrite, ManualOutputGoesBackToThePollWhenItsWriteIsReplacedOrDropped) {
+    const std::function<void(QueueFixture &)> ends[] = {
+        [](QueueFixture &f) { f.store(0, 17, 0, 0, 5); },
+        [](QueueFixture &f) { dropWrite(f.state->edit, f.state->line); },
+    };
+    for (const auto &end : ends) {
+        QueueFixture f;
+        ASSERT_TRUE(queueWrite(f.state->edit, f.state->line, *makeWrite(1, 103, 0, 0, 455)));
+        EXPECT_EQ(f.state->line.ManualMvSync[1], 0);
+        end(f);
+        EXPECT_EQ(f.state->line.ManualMvSync[1], -1);
+    }
+}
+
+TEST(QueuedWrite, RefusedWhileABulkTransferOwnsTheLine) {
+    for (int16_t mode : {TransferSend, TransferReceive, TransferAbort, TransferCopy}) {
+        QueueFixture f;
+        f.state->edit.TransferMode = mode;
+        f.state->settings.StepTable[0][2][3][0] = 7;
+        EXPECT_EQ(f.store(0, 17, 2, 3, 1234), StoreResult::Refused);
+        EXPECT_FALSE(queueWrite(f.state->edit, f.state->line, *makeWrite(0, 98, 0, 0, 1)));
+        dropWrite(f.state->edit, f.state->line);
+        EXPECT_EQ(f.state->edit.TransferMode, mode);
+        EXPECT_EQ(f.state->settings.StepTable[0][2][3][0], 7);
+        EXPECT_FALSE(f.state->edit.Pending);
+    }
+}
+
+TEST(QueuedWrite, TargetsOutsideTheTablesAreNotQueued) {
+    const struct { int unit, item, pattern, block; } cases[] = {
+        {-1, 17, 0, 0}, {32, 17, 0, 0}, {0, 105, 0, 0}, {0, -1, 0, 0}, {0, 17, 10, 0}, {0, 17, 0, 10}, {0, 14, 0, 16},
+    };
+    for (const auto &c : cases) {
+        EXPECT_FALSE(makeWrite(c.unit, c.item, c.pattern, c.block, 1)) << c.unit << " " << c.item;
+    }
+    const auto ts = makeWrite(3, 15, 0, 15, 1);  // time-signal blocks go up to 15
+    ASSERT_TRUE(ts);
+    EXPECT_EQ(ts->Code, 0x6F01);
+    EXPECT_FALSE(ts->NeedsService);
+    EXPECT_TRUE(makeWrite(0, 44, 0, 0, 1)->NeedsService);
+}
+
+}  // namespace
