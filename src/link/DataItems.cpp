@@ -35,8 +35,8 @@ void DataItemOps::readAllMonitored() {
         for (uint16_t code : PollItemList) {
             if (line_.ShutdownRequested == -1) return;
             yield();
-            // The end may have been confirmed while events ran.
-            if (line_.ShutdownRequested == -1) return;
+            // The end may have been confirmed, or a transfer aborted, while events ran.
+            if (line_.ShutdownRequested == -1 || aborted()) return;
             if (ex_.standardRead(u, code) == ReplyAck) storeMonitored(u, code, line_.LastValue);
             if (line_.PollMode == 0) progress();
         }
@@ -60,7 +60,7 @@ void DataItemOps::pidReread(int unit) {
 
 bool DataItemOps::settingsItem(int unit, uint16_t code) {
     yield();
-    ex_.settingsRead(unit, code, settings_.slot(unit, code));
+    if (ex_.settingsRead(unit, code, settings_.slot(unit, code)) != ReplyAck) ++unread_;
     progress();
     return !aborted();
 }
@@ -109,18 +109,23 @@ void DataItemOps::readAllSettings(int unit) {
     if (line_.SettingsReadMask & unitBit(unit)) return;
     const bool window = unit != 0;
     if (window && hooks_.waitWindow) hooks_.waitWindow(true);
+    readGroups(unit);
+    if (window && hooks_.waitWindow) hooks_.waitWindow(false);
+    line_.SettingsReadMask |= unitBit(unit);
+}
+
+void DataItemOps::readGroups(int unit) {
+    // Once aborted, no further sweep or group starts.
     const auto between = [this] {
-        if (line_.PollMode != 0) readAllMonitored();
+        if (line_.PollMode != 0 && !aborted()) readAllMonitored();
     };
     readStepsGroup(unit);
     between();
-    readBlocksGroup(unit);
+    if (!aborted()) readBlocksGroup(unit);
     between();
-    readOtherGroup(unit);
+    if (!aborted()) readOtherGroup(unit);
     between();
-    readFixGroup(unit);
-    if (window && hooks_.waitWindow) hooks_.waitWindow(false);
-    line_.SettingsReadMask |= unitBit(unit);
+    if (!aborted()) readFixGroup(unit);
 }
 
 void DataItemOps::serviceSequence(int unit) {
@@ -150,7 +155,7 @@ void DataItemOps::singlePendingWrite() {
     if (hooks_.waitNotice) hooks_.waitNotice(true);
     yield();
     // A newer request may have replaced the record, or a command dropped it, while events ran.
-    if (!edit_.Pending || bulkTransferRunning(edit_) || line_.ShutdownRequested == -1) {
+    if (!edit_.Pending || line_.ShutdownRequested == -1) {
         if (!edit_.Pending && edit_.TransferMode == TransferWrite) edit_.TransferMode = TransferIdle;
         if (hooks_.waitNotice) hooks_.waitNotice(false);
         return;

@@ -24,6 +24,7 @@ struct LinkHooks {
     std::function<void(bool shown)> waitNotice;  // the settings screen's notice during a write
     std::function<void()> refreshSettingsScreen; // redraw the settings screen
     std::function<void()> refreshSettingsBlocks; // redraw its block and fixed-value displays
+    std::function<void()> endProgram;            // the orderly end, as after a confirmed end
 };
 
 constexpr int kStepsGroupCount = 1600;
@@ -53,6 +54,11 @@ public:
     void readOtherGroup(int unit);
     void readFixGroup(int unit);
     void readAllSettings(int unit);
+    // The four groups with the sweeps between them, without the already-read check or the read bit.
+    void readGroups(int unit);
+    // Settings items of the groups that got no ACK since the last reset.
+    int unreadCount() const { return unread_; }
+    void resetUnread() { unread_ = 0; }
 
     // One attempt at the queued record (EditState::Pending); the poll calls it while TransferMode is 1.
     // ACK clears it; NAK clears it, puts the edited table slots back and shows the refusal; anything
@@ -63,7 +69,10 @@ public:
 private:
     void yield() { if (hooks_.yield) hooks_.yield(); }
     void progress() { if (hooks_.advanceProgress) hooks_.advanceProgress(); }
+public:
     bool aborted() const { return edit_.TransferMode == TransferAbort; }
+
+private:
     // One settings item: read, advance the bar; false when the group must end (abort).
     bool settingsItem(int unit, uint16_t code);
 
@@ -73,6 +82,7 @@ private:
     EditState &edit_;
     Prompts &prompts_;
     LinkHooks &hooks_;
+    int unread_ = 0;
 };
 
 // Raw value as display text: 0 integer, 1–3 decimals, 4 by the unit's input range, 5 hours:minutes.

@@ -17,17 +17,21 @@ void PollCycle::tick() {
         pollStep();
         break;
     case TransferSend:
-        if (transfer.SetTRsend) transfer.SetTRsend();
+    case TransferReceive: {
+        const bool send = edit.TransferMode == TransferSend;
+        // A write queued before the request gets its one attempt first rather than being lost.
+        if (edit.Pending) ops_.singlePendingWrite();
+        if (send && transfer.SetTRsend) transfer.SetTRsend();
+        if (!send && transfer.SetTRecive) transfer.SetTRecive();
         settleTransferMode(edit);
+        if (line.ShutdownRequested == -1) break;
         if (transfer.afterTransfer) transfer.afterTransfer();
+        if (!send) {
+            edit.FileValuesShown = 0;
+            if (transfer.afterReceive) transfer.afterReceive();
+        }
         break;
-    case TransferReceive:
-        if (transfer.SetTRecive) transfer.SetTRecive();
-        settleTransferMode(edit);
-        if (transfer.afterTransfer) transfer.afterTransfer();
-        edit.FileValuesShown = 0;
-        if (transfer.afterReceive) transfer.afterReceive();
-        break;
+    }
     case TransferAbort:
         line.PollMode = 1;
         // Left at 4, every later settings read would stop after its first item.

@@ -47,6 +47,8 @@ struct EditState {
     bool RefreshAfterWrite = false;
     int16_t FileValuesShown = 0;
     std::optional<PendingWrite> Pending;
+    // The unit a send or receive works on, captured when it was requested.
+    int16_t TransferUnit = 0;
 };
 
 inline bool bulkTransferRunning(const EditState &e) {

@@ -197,15 +197,16 @@ TEST(SettingsGroups, AllSettingsOfAUnitOnceWithWaitWindow) {
     EXPECT_EQ(g.line.SettingsReadMask, 1u);
 }
 
-TEST(SettingsGroups, AbortEndsEveryGroupAtItsFirstItem) {
+TEST(SettingsGroups, AbortStopsTheReadBeforeItsNextExchange) {
     Fixture f;
     f.hooks.advanceProgress = [&] {
         if (++f.progress == 10) f.edit.TransferMode = TransferAbort;
     };
     f.ops->readAllSettings(0);
-    // 10 step items, then one item of each following group.
-    EXPECT_EQ(f.peer->requests.size(), 13);
+    // 10 step items; once aborted, no later group reads even one item.
+    EXPECT_EQ(f.peer->requests.size(), 10);
     EXPECT_EQ(f.line.SettingsReadMask, 1u);
+    EXPECT_EQ(f.progress, 10);
 }
 
 TEST(SettingsGroups, ReplyClassesOfASettingsRead) {

@@ -1,9 +1,5 @@
-#include "link/support/FakeUnits.h"
-#include "monitor/PollCycle.h"
-#include "platform/Prompts.h"
 #include "settings/SettingFields.h"
-#include "settings/SettingsModel.h"
-#include "settings/WriteQueue.h"
+#include "settings/support/SettingsLine.h"
 
 #include <gtest/gtest.h>
 
@@ -13,45 +9,6 @@ using namespace zr750;
 using namespace zr750::test;
 
 namespace {
-
-// One unit on a scripted line, polled tick by tick, with the settings model the screens use.
-struct QueueFixture : FakeUnits {
-    ScriptedTransport *peer = nullptr;
-    std::unique_ptr<ControllerLink> link;
-    std::unique_ptr<AppState> state = std::make_unique<AppState>();
-    ScriptedPrompts prompts;
-    LinkHooks hooks;
-    int screenRefreshes = 0;
-    std::unique_ptr<Exchanger> ex;
-    std::unique_ptr<DataItemOps> ops;
-    std::unique_ptr<PollCycle> poll;
-    std::unique_ptr<SettingsModel> model;
-
-    QueueFixture() {
-        link = linkOver(peer, [this](const QByteArray &r) { return answer(r); });
-        state->line.LinkOpen = true;
-        state->line.PollMode = 1;
-        state->line.UnitCount = 2;
-        hooks.refreshSettingsScreen = [this] { ++screenRefreshes; };
-        ex = std::make_unique<Exchanger>(*link, state->line);
-        ops = std::make_unique<DataItemOps>(*ex, state->settings, state->edit, prompts, hooks);
-        poll = std::make_unique<PollCycle>(*state, *ex, *ops, hooks);
-        model = std::make_unique<SettingsModel>(state->settings, state->edit, state->UnitSpec, prompts);
-    }
-    StoreResult store(int unit, int item, int pattern, int block, int16_t value) {
-        return storeEdit(state->settings, state->edit, state->line, unit, item, pattern, block, value);
-    }
-    // Ticks until no write is pending (at most n ticks).
-    void tickUntilSent(int n = 12) {
-        for (int i = 0; i < n && state->edit.TransferMode == TransferWrite; ++i) poll->tick();
-    }
-    QList<QByteArray> writesSent(qsizetype from = 0) const {
-        QList<QByteArray> out;
-        for (qsizetype i = from; i < peer->requests.size(); ++i)
-            if (peer->requests[i].size() > 3 && peer->requests[i][3] != ' ') out << peer->requests[i];
-        return out;
-    }
-};
 
 QByteArray frame(const char *body, const char *bcc) {
     return QByteArray("\x02") + body + "\x03" + bcc + "\r";
@@ -63,11 +20,11 @@ TEST(QueuedWrite, KeepsItsTargetWhateverMovesTheSelection) {
     const QByteArray sv1234 = frame("  P123004D2", "21");
     const struct Case {
         const char *path;
-        std::function<void(QueueFixture &)> meanwhile;
+        std::function<void(SettingsLine &)> meanwhile;
         QByteArray expected;
     } cases[] = {
         {"settings screen redraw",
-         [](QueueFixture &f) {
+         [](SettingsLine &f) {
              for (int n = 0; n < kEditItemCount; ++n) {
                  const SettingField *field = fieldByEditItemNo(n);
                  f.model->selectSetting(n, field->takesIndex() ? field->maxIndex() : 0);
@@ -75,28 +32,28 @@ TEST(QueuedWrite, KeepsItsTargetWhateverMovesTheSelection) {
              f.model->selectSetting(47);
          },
          sv1234},
-        {"double-click on P of block 2, then Cancel", [](QueueFixture &f) { f.model->selectSetting(0, 2); }, sv1234},
-        {"pattern chosen", [](QueueFixture &f) { f.state->edit.SelectedPattern = 5; }, sv1234},
-        {"unit chosen", [](QueueFixture &f) { f.state->edit.SelectedUnit = 1; }, sv1234},
+        {"double-click on P of block 2, then Cancel", [](SettingsLine &f) { f.model->selectSetting(0, 2); }, sv1234},
+        {"pattern chosen", [](SettingsLine &f) { f.state->edit.SelectedPattern = 5; }, sv1234},
+        {"unit chosen", [](SettingsLine &f) { f.state->edit.SelectedUnit = 1; }, sv1234},
         {"operation command that queues nothing",
-         [](QueueFixture &f) {
+         [](SettingsLine &f) {
              f.state->edit.SelectedUnit = 1;
              f.state->edit.EditItemNo = 98;
          },
          sv1234},
-        {"PID re-read after auto-tuning", [](QueueFixture &f) { f.ops->pidReread(1); }, sv1234},
+        {"PID re-read after auto-tuning", [](SettingsLine &f) { f.ops->pidReread(1); }, sv1234},
         {"unchanged OK on the repeat count of pattern 5",
-         [](QueueFixture &f) {
+         [](SettingsLine &f) {
              EXPECT_EQ(f.store(0, 31, 5, 0, f.state->settings.PatternTable[0][5][0]), StoreResult::Unchanged);
          },
          sv1234},
         {"a second request replaces the first",
-         [](QueueFixture &f) { EXPECT_EQ(f.store(0, 17, 2, 3, 999), StoreResult::Queued); },
+         [](SettingsLine &f) { EXPECT_EQ(f.store(0, 17, 2, 3, 999), StoreResult::Queued); },
          frame("  P123003E7", "22")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
-        QueueFixture f;
+        SettingsLine f;
         f.deadUnits << 0;
         ASSERT_EQ(f.store(0, 17, 2, 3, 1234), StoreResult::Queued);
         f.tickUntilSent(4);
@@ -113,7 +70,7 @@ TEST(QueuedWrite, KeepsItsTargetWhateverMovesTheSelection) {
 }
 
 TEST(QueuedWrite, RefusalPutsTheEditedSlotsBack) {
-    QueueFixture f;
+    SettingsLine f;
     auto &t = f.state->settings;
     t.param(ParamCode::Stlh, 0) = 1000;
     t.param(ParamCode::Sh, 0) = 800;
@@ -146,12 +103,12 @@ TEST(QueuedWrite, RefusalPutsTheEditedSlotsBack) {
 }
 
 TEST(QueuedWrite, ManualOutputGoesBackToThePollWhenItsWriteIsReplacedOrDropped) {
-    const std::function<void(QueueFixture &)> ends[] = {
-        [](QueueFixture &f) { f.store(0, 17, 0, 0, 5); },
-        [](QueueFixture &f) { dropWrite(f.state->edit, f.state->line); },
+    const std::function<void(SettingsLine &)> ends[] = {
+        [](SettingsLine &f) { f.store(0, 17, 0, 0, 5); },
+        [](SettingsLine &f) { dropWrite(f.state->edit, f.state->line); },
     };
     for (const auto &end : ends) {
-        QueueFixture f;
+        SettingsLine f;
         ASSERT_TRUE(queueWrite(f.state->edit, f.state->line, *makeWrite(1, 103, 0, 0, 455)));
         EXPECT_EQ(f.state->line.ManualMvSync[1], 0);
         end(f);
@@ -161,7 +118,7 @@ TEST(QueuedWrite, ManualOutputGoesBackToThePollWhenItsWriteIsReplacedOrDropped) 
 
 TEST(QueuedWrite, RefusedWhileABulkTransferOwnsTheLine) {
     for (int16_t mode : {TransferSend, TransferReceive, TransferAbort, TransferCopy}) {
-        QueueFixture f;
+        SettingsLine f;
         f.state->edit.TransferMode = mode;
         f.state->settings.StepTable[0][2][3][0] = 7;
         EXPECT_EQ(f.store(0, 17, 2, 3, 1234), StoreResult::Refused);

@@ -1,0 +1,62 @@
+#pragma once
+// Bulk send and receive of all settings of one unit, run from the poll tick in transfer service.
+
+#include "link/DataItems.h"
+#include "state/AppState.h"
+
+#include <QString>
+
+namespace zr750 {
+
+class Prompts;
+
+// A refusal in the pattern phase of a send ends the program: what was half written into the unit's
+// programs must not be run by an operator who believes the send worked.
+extern const QString kPatternRefusedText;
+QString sendFailuresText(int count);
+QString receiveFailuresText(int count);
+
+struct TransferResult {
+    int failed = 0;            // items that got no ACK (service sequences and untried items not counted)
+    bool aborted = false;
+    bool programEnded = false;  // a refusal in the pattern phase of a send
+};
+
+// Asks the tick for a send (TransferSend), receive (TransferReceive) or copy of `unit`, captured now.
+// Refused (false) while a transfer runs; a position of −1 counts as unit 0.
+bool requestTransfer(AppState &state, int16_t mode, int unit);
+// "中断": acts only while a transfer runs.
+void requestAbort(AppState &state);
+
+class SettingsTransfer {
+public:
+    SettingsTransfer(AppState &state, Exchanger &ex, DataItemOps &ops, Prompts &prompts, LinkHooks &hooks)
+        : state_(state), ex_(ex), ops_(ops), prompts_(prompts), hooks_(hooks) {}
+
+    // SetTRsend: the four phases for the unit, in order; each stops at an abort.
+    TransferResult send(int unit);
+    // SetTRecive: the four read groups with the sweeps between them; sets the unit's read bit when the
+    // line is open (also after an abort or failures).
+    TransferResult receive(int unit);
+
+    void PtnSend(int unit, TransferResult &r);
+    void BlkSend(int unit, TransferResult &r);
+    void OTRSend(int unit, TransferResult &r);
+    void FIXSend(int unit, TransferResult &r);
+
+private:
+    bool aborted() const { return state_.edit.TransferMode == TransferAbort || state_.line.ShutdownRequested == -1; }
+    void yield() { if (hooks_.yield) hooks_.yield(); }
+    void progress() { if (hooks_.advanceProgress) hooks_.advanceProgress(); }
+    // One send slot: yield, abort check, the write, progress. False when the phase must end.
+    bool sendSlot(int unit, uint16_t code, TransferResult &r, bool withService = false);
+    int16_t writeItem(int unit, uint16_t code);
+
+    AppState &state_;
+    Exchanger &ex_;
+    DataItemOps &ops_;
+    Prompts &prompts_;
+    LinkHooks &hooks_;
+};
+
+}  // namespace zr750
