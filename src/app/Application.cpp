@@ -18,6 +18,12 @@
 #include "monitor/AllMonitor.h"
 #include "monitor/MainDisp.h"
 #include "monitor/PollCycle.h"
+#include "monitor/PollTimer.h"
+#include "settings/SettingsModel.h"
+#include "settings/SubDisp_Set.h"
+#include "settings/SubDisp_TRS.h"
+#include "settings/SubDisp_Tenkey.h"
+#include "settings/Transfer.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 
@@ -27,7 +33,6 @@
 #include <QDir>
 #include <QProgressBar>
 #include <QPushButton>
-#include "monitor/PollTimer.h"
 
 namespace zr750 {
 
@@ -61,7 +66,10 @@ void Application::yield() { QCoreApplication::processEvents(); }
 
 void Application::advanceProgress() {
     QProgressBar *bar = nullptr;
+    const int16_t tm = state_->edit.TransferMode;
     if (state_->line.PollMode == 0) bar = opuning_ ? opuning_->PrgWait : nullptr;
+    else if (trs_ && (tm == TransferSend || tm == TransferReceive || (tm == TransferAbort && trs_->isVisible())))
+        bar = trs_->prgTRsend;
     else if (waitDisp_ && waitDisp_->isVisible()) bar = waitDisp_->PrgWait;
     if (bar && bar->value() < bar->maximum()) bar->setValue(bar->value() + 1);
 }
@@ -120,6 +128,10 @@ void Application::startProcedure() {
     nameDlg_ = std::make_unique<SubDisp_Name>(st, services_, main_.get());
     tsNameDlg_ = std::make_unique<SubDisp_Tsname>(st, services_, main_.get());
     waitDisp_ = std::make_unique<WaitDisp>(main_.get());
+    connect(waitDisp_.get(), &WaitDisp::stopRequested, this, [this] {
+        if (state_->edit.TransferMode == TransferIdle || state_->edit.TransferMode == TransferWrite)
+            state_->edit.TransferMode = TransferAbort;
+    });
     connect(nameDlg_.get(), &SubDisp_Name::namesChanged, main_.get(), &MainDisp::NameSet);
     connect(tsNameDlg_.get(), &SubDisp_Tsname::tsNamesChanged, main_.get(), &MainDisp::Tsnameset);
     connect(monitor_->single().tsName, &QPushButton::clicked, tsNameDlg_.get(), [this] {
@@ -139,10 +151,75 @@ void Application::startProcedure() {
 
     poll_ = std::make_unique<PollCycle>(st, *exchanger_, *ops_, hooks_);
     connect(main_->tmrComm, &PollTimer::timeout, this, [this] { poll_->tick(); });
+    buildSettingsScreens();
     connect(main_->cmbName, qOverload<int>(&QComboBox::activated), this, &Application::unitChosen);
 
     st.line.PollMode = 0;
     systemInit();
+}
+
+void Application::buildSettingsScreens() {
+    auto &st = *state_;
+    model_ = std::make_unique<SettingsModel>(st.settings, st.edit, st.UnitSpec, services_.prompts);
+    transfer_ = std::make_unique<SettingsTransfer>(st, *exchanger_, *ops_, services_.prompts, hooks_);
+    tenkey_ = std::make_unique<SubDisp_Tenkey>(st, services_, main_.get());
+    setDisp_ = std::make_unique<SubDisp_Set>(st, services_, *model_, *tenkey_);
+    trs_ = std::make_unique<SubDisp_TRS>(st, services_, *transfer_, setDisp_.get());
+    setDisp_->readUnit = [this](int u) { readUnitSettings(u); };
+
+    hooks_.waitNotice = [this](bool shown) { setDisp_->showWaitNotice(shown); };
+    hooks_.refreshSettingsScreen = [this] { setDisp_->SetDispUpDate(); };
+    hooks_.refreshSettingsBlocks = [this] { setDisp_->CRTextsetBLKandFIX(); };
+    hooks_.endProgram = [this] { endProgram(); };
+    hooks_.refreshMonitors = [this] {
+        monitor_->CRTAllMon();
+        setDisp_->monitorRefreshed();
+    };
+
+    auto &t = poll_->transfer;
+    t.SetTRsend = [this] {
+        setDisp_->setTransferRunning(true);
+        trs_->SetTRsend();
+    };
+    t.SetTRecive = [this] {
+        setDisp_->setTransferRunning(true);
+        trs_->SetTRecive();
+    };
+    t.afterTransfer = [this] {
+        trs_->afterTransfer();
+        setDisp_->setTransferRunning(false);
+    };
+    t.afterReceive = [this] { setDisp_->SetDispUpDate(); };
+    t.transferEnded = [this] { trs_->reportLost(); };
+
+    connect(setDisp_.get(), &SubDisp_Set::transferRequested, trs_.get(), &SubDisp_TRS::openFor);
+    connect(setDisp_.get(), &SubDisp_Set::specRequested, specDlg_.get(), [this] { specDlg_->openWindow(); });
+    connect(specDlg_.get(), &SubDisp_SSet::registered, setDisp_.get(), &SubDisp_Set::SetDispUpDate);
+    connect(nameDlg_.get(), &SubDisp_Name::namesChanged, setDisp_.get(), &SubDisp_Set::refillUnits);
+    connect(main_.get(), &MainDisp::unitCountChanged, setDisp_.get(), &SubDisp_Set::refillUnits);
+    main_->mnuSetDisp->setEnabled(true);
+    connect(main_->mnuSetDisp, &QAction::triggered, this, &Application::openSettingsScreen);
+}
+
+void Application::openSettingsScreen() {
+    setDisp_->refillUnits();
+    bool ok = false;
+    const int pattern = monitor_->single().ptn->text().trimmed().toInt(&ok);
+    setDisp_->show();
+    setDisp_->raise();
+    setDisp_->activateWindow();
+    setDisp_->selectPattern(ok ? pattern : 0);
+    setDisp_->selectUnit(std::max(0, main_->cmbName->currentIndex()));
+}
+
+void Application::readUnitSettings(int unit) {
+    if (state_->line.SettingsReadMask & unitBit(unit)) return;
+    const bool wasActive = main_->tmrComm->isActive();
+    main_->tmrComm->stop();
+    ops_->readAllSettings(std::clamp(unit, 0, kMaxUnits - 1));
+    // The wait window's stop asks with TransferMode 4; it belongs to this read only.
+    if (state_->edit.TransferMode == TransferAbort && !ending_) settleTransferMode(state_->edit);
+    if (wasActive && !ending_) main_->tmrComm->start();
 }
 
 void Application::unitChosen(int index) {
@@ -150,6 +227,7 @@ void Application::unitChosen(int index) {
     const bool wasActive = main_->tmrComm->isActive();
     main_->tmrComm->stop();
     ops_->readAllSettings(std::clamp(index, 0, kMaxUnits - 1));
+    if (state_->edit.TransferMode == TransferAbort && !ending_) settleTransferMode(state_->edit);
     if (wasActive && !ending_) main_->tmrComm->start();
     main_->Tsnameset();
     if (hooks_.refreshMonitors) hooks_.refreshMonitors();

@@ -21,6 +21,11 @@ class Opuning;
 class SubDisp_Name;
 class SubDisp_SSet;
 class SubDisp_Tsname;
+class SettingsModel;
+class SettingsTransfer;
+class SubDisp_Set;
+class SubDisp_Tenkey;
+class SubDisp_TRS;
 class WaitDisp;
 
 class Application : public QObject {
@@ -53,6 +58,12 @@ public:
     SubDisp_History *historyDialog() { return historyDlg_.get(); }
     PollCycle *poll() { return poll_.get(); }
     AllMonitor *monitor() { return monitor_.get(); }
+    SubDisp_Set *settingsScreen() { return setDisp_.get(); }
+    SubDisp_Tenkey *tenkey() { return tenkey_.get(); }
+    SubDisp_TRS *transferDialog() { return trs_.get(); }
+    WaitDisp *waitDialog() { return waitDisp_.get(); }
+    // mnuSetDisp: the settings screen on the main window's unit and pattern.
+    void openSettingsScreen();
     bool ending() const { return ending_; }
 
 public slots:
@@ -65,6 +76,9 @@ private:
     void advanceProgress();
     void yield();
     void unitChosen(int index);
+    // A unit's settings read from the line (unless read before), the poll held off meanwhile.
+    void readUnitSettings(int unit);
+    void buildSettingsScreens();
 
     QString home_;
     Services services_;
@@ -84,6 +98,11 @@ private:
     std::unique_ptr<PollCycle> poll_;
     std::unique_ptr<AllMonitor> monitor_;
     std::unique_ptr<WaitDisp> waitDisp_;
+    std::unique_ptr<SettingsModel> model_;
+    std::unique_ptr<SettingsTransfer> transfer_;
+    std::unique_ptr<SubDisp_Tenkey> tenkey_;
+    std::unique_ptr<SubDisp_Set> setDisp_;
+    std::unique_ptr<SubDisp_TRS> trs_;
     bool ending_ = false;
     bool looping_ = false;
 };

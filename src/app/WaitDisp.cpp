@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace zr750 {
@@ -21,7 +22,15 @@ WaitDisp::WaitDisp(QWidget *parent) : QDialog(parent) {
     PrgWait->setRange(0, 1933);
     PrgWait->setTextVisible(false);
     lay->addWidget(PrgWait);
+    cmdStop = new QPushButton(QStringLiteral("中断"), this);
+    cmdStop->setObjectName(QStringLiteral("cmdStop"));
+    cmdStop->setAutoDefault(false);
+    lay->addWidget(cmdStop, 0, Qt::AlignRight);
+    connect(cmdStop, &QPushButton::clicked, this, &WaitDisp::stopRequested);
     setMinimumWidth(380);
 }
+
+// Esc stops the read like the button; the window closes when the read has ended.
+void WaitDisp::reject() { emit stopRequested(); }
 
 }  // namespace zr750

@@ -4,6 +4,7 @@
 #include <QDialog>
 
 class QProgressBar;
+class QPushButton;
 
 namespace zr750 {
 
@@ -12,6 +13,14 @@ class WaitDisp : public QDialog {
 public:
     explicit WaitDisp(QWidget *parent = nullptr);
     QProgressBar *PrgWait;
+    // Stops the read at its next exchange; what was read so far stays.
+    QPushButton *cmdStop;
+
+signals:
+    void stopRequested();
+
+protected:
+    void reject() override;
 };
 
 }  // namespace zr750

@@ -30,6 +30,7 @@ void PollCycle::tick() {
             edit.FileValuesShown = 0;
             if (transfer.afterReceive) transfer.afterReceive();
         }
+        if (transfer.transferEnded) transfer.transferEnded();
         break;
     }
     case TransferAbort:

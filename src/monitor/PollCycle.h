@@ -15,6 +15,7 @@ struct TransferHooks {
     std::function<void()> afterTransfer;  // reset the transfer window after a send or receive
     std::function<void()> afterReceive;   // after a receive: settings screen refresh and source marker
     std::function<void()> copyUnits;      // the unit-to-unit copy (after its receive)
+    std::function<void()> transferEnded;  // last of all: report what the transfer could not move
 };
 
 class PollCycle {

@@ -1,0 +1,137 @@
+#include "settings/SubDisp_TRS.h"
+
+#include "platform/Prompts.h"
+#include "state/AppState.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace zr750 {
+
+SubDisp_TRS::SubDisp_TRS(AppState &state, Services &services, SettingsTransfer &transfer, QWidget *parent)
+    : QDialog(parent), state_(state), services_(services), transfer_(transfer) {
+    setObjectName(u"SubDisp_TRS"_s);
+    setWindowTitle(u"設定値の送受信"_s);
+
+    lblName = new QLabel(u"機器名称選択"_s, this);
+    cmbName = new QComboBox(this);
+    cmbName->setObjectName(u"cmbName"_s);
+    cmbName->setMinimumWidth(220);
+    cmdTRsend = new QPushButton(u"ZR-750へ送信"_s, this);
+    cmdTRsend->setObjectName(u"cmdTRsend"_s);
+    cmdTRecive = new QPushButton(u"ZR-750から受信"_s, this);
+    cmdTRecive->setObjectName(u"cmdTRecive"_s);
+    cmdTRcancel = new QPushButton(u"中断"_s, this);
+    cmdTRcancel->setObjectName(u"cmdTRcancel"_s);
+    cmdTRend = new QPushButton(u"終了"_s, this);
+    cmdTRend->setObjectName(u"cmdTRend"_s);
+    for (QPushButton *b : {cmdTRsend, cmdTRecive, cmdTRcancel, cmdTRend}) {
+        b->setAutoDefault(false);
+        b->setMinimumHeight(36);
+    }
+    prgTRsend = new QProgressBar(this);
+    prgTRsend->setObjectName(u"prgTRsend"_s);
+    prgTRsend->setRange(0, kAllSettingsProgress);
+    prgTRsend->setValue(0);
+    txtSendall = new QPlainTextEdit(this);
+    txtSendall->setObjectName(u"txtSendall"_s);
+    txtSendall->setReadOnly(true);
+    txtSendall->setPlainText(u"設定値の送信又は受信を行うZR-750の機器番号を選択します｡\r\n"
+                             u"ZR-750へ送信ボタン又はZR-750から受信ボタンを押してください｡\r\n"
+                             u"データ転送中にエラーが発生した場合は終了後に再度データ転送を実行してください｡\r\n"_s);
+    txtSendall->setMinimumWidth(560);
+    txtSendall->setFixedHeight(txtSendall->fontMetrics().lineSpacing() * 4 + 12);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(lblName, 0, 0);
+    grid->addWidget(cmbName, 0, 1, 1, 3);
+    grid->addWidget(txtSendall, 1, 0, 1, 4);
+    grid->addWidget(prgTRsend, 2, 0, 1, 4);
+    grid->addWidget(cmdTRsend, 3, 0);
+    grid->addWidget(cmdTRecive, 3, 1);
+    grid->addWidget(cmdTRcancel, 3, 2);
+    grid->addWidget(cmdTRend, 3, 3);
+
+    connect(cmdTRsend, &QPushButton::clicked, this, [this] { start(TransferSend); });
+    connect(cmdTRecive, &QPushButton::clicked, this, [this] { start(TransferReceive); });
+    // Only asks: the transfer stops at its next exchange, and its end gives the buttons back.
+    connect(cmdTRcancel, &QPushButton::clicked, this, [this] { requestAbort(state_); });
+    connect(cmdTRend, &QPushButton::clicked, this, [this] {
+        if (running()) return;
+        state_.line.PollMode = 1;
+        hide();
+        done(Accepted);
+    });
+}
+
+bool SubDisp_TRS::running() const { return bulkTransferRunning(state_.edit); }
+
+void SubDisp_TRS::openFor(int unit) {
+    cmbName->clear();
+    for (int u = 0; u < state_.line.UnitCount; ++u) cmbName->addItem(state_.UnitNames[u].Name);
+    cmbName->setCurrentIndex(unit >= 0 && unit < cmbName->count() ? unit : 0);
+    prgTRsend->setValue(0);
+    setIdleControls();
+    state_.line.PollMode = 7;
+    exec();
+}
+
+void SubDisp_TRS::setIdleControls() {
+    const bool open = state_.line.LinkOpen;
+    cmbName->setEnabled(true);
+    cmdTRend->setEnabled(true);
+    cmdTRsend->setEnabled(open);
+    cmdTRecive->setEnabled(open);
+}
+
+void SubDisp_TRS::start(int16_t mode) {
+    if (!state_.line.LinkOpen) return;
+    if (!requestTransfer(state_, mode, cmbName->currentIndex())) return;
+    for (QWidget *w : std::initializer_list<QWidget *>{cmbName, cmdTRend, cmdTRsend, cmdTRecive}) w->setEnabled(false);
+}
+
+void SubDisp_TRS::SetTRsend() {
+    prgTRsend->setRange(0, kAllSettingsProgress);
+    prgTRsend->setValue(0);
+    lastWasReceive_ = false;
+    last_ = transfer_.send(state_.edit.TransferUnit);
+}
+
+void SubDisp_TRS::SetTRecive() {
+    prgTRsend->setRange(0, kAllSettingsProgress);
+    prgTRsend->setValue(0);
+    lastWasReceive_ = true;
+    last_ = transfer_.receive(state_.edit.TransferUnit);
+}
+
+void SubDisp_TRS::afterTransfer() {
+    prgTRsend->setValue(0);
+    setIdleControls();
+}
+
+void SubDisp_TRS::reportLost() {
+    if (last_.programEnded || last_.failed == 0) return;
+    const int n = last_.failed;
+    last_ = {};
+    services_.prompts.information(lastWasReceive_ ? receiveFailuresText(n) : sendFailuresText(n));
+}
+
+void SubDisp_TRS::reject() {
+    // The close box and Esc end the window only when nothing runs.
+    if (running()) return;
+    cmdTRend->click();
+}
+
+void SubDisp_TRS::closeEvent(QCloseEvent *e) {
+    e->ignore();
+    reject();
+}
+
+}  // namespace zr750
