@@ -3,6 +3,7 @@
 
 #include "link/DataItems.h"
 #include "platform/Prompts.h"
+#include "settings/Transfer.h"
 #include "settings/WriteQueue.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ QString simBinary() {
 class PtyLine : public ::testing::Test {
 protected:
     void SetUp() override {
-        sim.start(simBinary(), {"--pty", "--units", "0-2", "--scenario", "demo", "--seed", "7"});
+        sim.start(simBinary(), QStringList{"--pty", "--units", "0-2", "--scenario", "demo", "--seed", "7"} + options());
         ASSERT_TRUE(sim.waitForStarted(5000)) << simBinary().toStdString();
         ASSERT_TRUE(sim.waitForReadyRead(5000));
         const QString pty = QString::fromLocal8Bit(sim.readLine()).trimmed();
@@ -46,20 +47,23 @@ protected:
         sim.write("quit\n");
         if (!sim.waitForFinished(2000)) sim.kill();
     }
-    // A command on the simulator's control channel.
-    void control(const QByteArray &command) {
+    virtual QStringList options() const { return {}; }
+    // A command on the simulator's control channel; its answer.
+    QByteArray control(const QByteArray &command) {
         sim.readAllStandardOutput();
         sim.write(command + "\n");
         sim.waitForBytesWritten(1000);
-        sim.waitForReadyRead(2000);
-        sim.readAllStandardOutput();
+        QByteArray out;
+        while (sim.waitForReadyRead(out.isEmpty() ? 2000 : 100)) out += sim.readAllStandardOutput();
+        return out;
     }
 
     QProcess sim;
     std::unique_ptr<ControllerLink> link;
-    LineState line;
-    SettingsTables settings;
-    EditState edit;
+    std::unique_ptr<AppState> app = std::make_unique<AppState>();
+    LineState &line = app->line;
+    SettingsTables &settings = app->settings;
+    EditState &edit = app->edit;
     ScriptedPrompts prompts;
     LinkHooks hooks;
     std::unique_ptr<Exchanger> ex;
@@ -110,6 +114,71 @@ TEST_F(PtyLine, FaultsShowAsCommunicationErrors) {
     ops->readAllMonitored();
     EXPECT_EQ(line.CommError[1], 0);
     EXPECT_EQ(line.CommError[2], 0);
+}
+
+// Whole transfers with no wire delay, so that thousands of exchanges take a moment.
+class PtyTransfer : public PtyLine {
+protected:
+    QStringList options() const override { return {"--bitrate", "0"}; }
+    void SetUp() override {
+        PtyLine::SetUp();
+        transfer = std::make_unique<SettingsTransfer>(*app, *ex, *ops, prompts, hooks);
+        line.PollMode = 1;
+    }
+    QMap<uint16_t, int16_t> unitSettings(int unit) {
+        QMap<uint16_t, int16_t> out;
+        for (const QByteArray &row : control("dump " + QByteArray::number(unit)).split('\n')) {
+            const auto kv = row.trimmed().split('=');
+            if (kv.size() == 2) out[uint16_t(kv[0].toUInt(nullptr, 16))] = int16_t(kv[1].toInt());
+        }
+        return out;
+    }
+    std::unique_ptr<SettingsTransfer> transfer;
+};
+
+TEST_F(PtyTransfer, ReceiveThenSendLeavesTheUnitAsItWasReceived) {
+    const auto before = unitSettings(1);
+    ASSERT_EQ(before.size(), 1663);  // 1400 step items, 20 pattern items, 182 block items, 61 others
+    const TransferResult in = transfer->receive(1);
+    EXPECT_EQ(in.failed, 0);
+    EXPECT_EQ(line.SettingsReadMask, 2u);
+    int compared = 0;
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (const int16_t *slot = settings.slot(1, it.key())) {
+            EXPECT_EQ(*slot, it.value()) << std::hex << it.key();
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 1663);
+
+    // An edit in the tables goes out with the rest, and nothing else changes.
+    settings.StepTable[1][4][2][0] += 5;
+    const TransferResult out = transfer->send(1);
+    EXPECT_EQ(out.failed, 0);
+    EXPECT_FALSE(out.programEnded);
+    auto after = unitSettings(1);
+    EXPECT_EQ(after.value(0x1420), before.value(0x1420) + 5);
+    after[0x1420] = before.value(0x1420);
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(PtyTransfer, RefusedItemsAreCountedAndAPatternRefusalEndsTheProgram) {
+    // The tables lock the unit part-way through the other settings: every later item is refused.
+    transfer->receive(2);
+    settings.param(0x31, 2) = 1;
+    TransferResult r = transfer->send(2);
+    EXPECT_EQ(r.failed, 31);
+    EXPECT_FALSE(r.programEnded);
+    EXPECT_TRUE(prompts.shown.isEmpty());
+
+    // Now locked, the unit refuses the very first step item.
+    int ends = 0;
+    hooks.endProgram = [&] { ++ends; };
+    r = transfer->send(2);
+    EXPECT_TRUE(r.programEnded);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(prompts.texts(), QStringList{kPatternRefusedText});
+    EXPECT_TRUE(control("log 1").contains(" P1000"));  // nothing went out after the refusal
 }
 
 }  // namespace

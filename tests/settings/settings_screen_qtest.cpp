@@ -1,0 +1,241 @@
+// The settings screen, the numeric entry and the transfer window, driven through their controls.
+
+#include "platform/Clock.h"
+#include "platform/Prompts.h"
+#include "settings/SettingFields.h"
+#include "settings/SettingsModel.h"
+#include "settings/SubDisp_Set.h"
+#include "settings/SubDisp_TRS.h"
+#include "settings/SubDisp_Tenkey.h"
+#include "settings/Transfer.h"
+#include "settings/WriteQueue.h"
+#include "state/AppState.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+using namespace zr750;
+using namespace Qt::StringLiterals;
+
+class SettingsScreenTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppState> state_;
+    ScriptedPrompts prompts_;
+    FixedClock clock_;
+    Services services_{prompts_, clock_};
+    std::unique_ptr<SettingsModel> model_;
+    std::unique_ptr<SubDisp_Tenkey> tenkey_;
+    std::unique_ptr<SubDisp_Set> screen_;
+    QList<int> reads_;
+
+    void doubleClick(const QString &name, int index = 0) {
+        ValueLabel *l = screen_->label(name, index);
+        QVERIFY2(l, qPrintable(name));
+        QTest::mouseDClick(l, Qt::LeftButton);
+    }
+    void keys(const QString &digits) {
+        for (QChar c : digits) tenkey_->Ten_key[size_t(c.unicode() - u'0')]->click();
+    }
+
+private slots:
+    void init() {
+        state_ = std::make_unique<AppState>();
+        state_->line.UnitCount = 4;
+        state_->line.LinkOpen = true;
+        state_->line.PollMode = 1;
+        prompts_.shown.clear();
+        reads_.clear();
+        model_ = std::make_unique<SettingsModel>(state_->settings, state_->edit, state_->UnitSpec, prompts_);
+        tenkey_ = std::make_unique<SubDisp_Tenkey>(*state_, services_);
+        screen_ = std::make_unique<SubDisp_Set>(*state_, services_, *model_, *tenkey_);
+        screen_->readUnit = [this](int u) { reads_ << u; };
+        screen_->refillUnits();
+    }
+    void cleanup() {
+        screen_.reset();
+        tenkey_.reset();
+    }
+
+    void doubleClickOpensTheEntryForThatField() {
+        state_->settings.StepTable[0][2][3][0] = 1234;
+        screen_->show();
+        screen_->selectPattern(2);
+        doubleClick(u"lblSV"_s, 3);
+        QVERIFY(tenkey_->isVisible());
+        QCOMPARE(tenkey_->lblNow->text(), u"1234"_s);
+        QCOMPARE(tenkey_->lblLimit->text(), u" 主設定リミット下限～主設定リミット上限 "_s);
+        const EntryTarget &t = tenkey_->target();
+        QCOMPARE(t.editItemNo, 17);
+        QCOMPARE(t.pattern, 2);
+        QCOMPARE(t.index, 3);
+
+        doubleClick(u"lblP"_s, 4);
+        state_->settings.PidBlockTable[0][4][0] = 25;
+        doubleClick(u"lblP"_s, 4);
+        QCOMPARE(tenkey_->lblNow->text(), u"2.5"_s);
+        QCOMPARE(tenkey_->lblLimit->text(), u" 0.0～999.9 "_s);
+    }
+
+    // The entry keeps its field whatever a redraw does to the shared selection.
+    void redrawUnderTheOpenEntryKeepsItsField() {
+        state_->settings.StepTable[0][0][3][1] = 150;  // 2:30
+        screen_->show();
+        screen_->selectPattern(0);
+        doubleClick(u"lblTmH"_s, 3);
+        screen_->SetDispUpDate();  // leaves EditItemNo at the last field drawn
+        keys(u"5"_s);
+        tenkey_->cmdOK->click();
+        QCOMPARE(state_->settings.StepTable[0][0][3][1], int16_t(330));
+        QVERIFY(state_->edit.Pending);
+        QCOMPARE(state_->edit.Pending->Code, uint16_t(0x1031));
+        QCOMPARE(state_->edit.Pending->Value, int16_t(330));
+        QVERIFY(!tenkey_->isVisible());
+        QCOMPARE(screen_->label(u"lblTmH"_s, 3)->text(), u"5"_s);
+        QCOMPARE(screen_->label(u"lblTmM"_s, 3)->text(), u"30"_s);
+    }
+
+    void entryMessagesAndTheAutoTuningRefusal() {
+        screen_->show();
+        prompts_.shown.clear();  // the empty tables' own range message
+        doubleClick(u"lblOll"_s, 2);
+        state_->settings.OutputBlockTable[0][2][0] = 80;
+        doubleClick(u"lblOll"_s, 2);
+        keys(u"90"_s);
+        tenkey_->cmdOK->click();
+        QCOMPARE(prompts_.texts(), QStringList{kEntryOutOfRangeText});
+        QVERIFY(tenkey_->isVisible());
+        QCOMPARE(tenkey_->txtNewSet->text(), QString());
+
+        prompts_.shown.clear();
+        state_->line.MonitorTable(0x88, 0) = 0x04;
+        keys(u"1"_s);
+        tenkey_->cmdOK->click();
+        QCOMPARE(prompts_.texts(), QStringList{kAutoTuningRefusedText});
+        QVERIFY(!tenkey_->isVisible());
+        QVERIFY(!state_->edit.Pending);
+    }
+
+    // Up to 410 fields may be out of range: one message per redraw, none while hidden.
+    void oneRangeMessagePerRedrawAndNoneWhileHidden() {
+        for (int s = 0; s < 10; ++s) state_->settings.StepTable[0][0][s][2] = 20;  // PID block 20
+        for (int b = 0; b < 10; ++b) state_->settings.WaitBlockTable[0][b] = 5000;
+        screen_->SetDispUpDate();
+        QVERIFY(prompts_.shown.isEmpty());
+        screen_->show();
+        QCOMPARE(prompts_.texts(), QStringList{kOutOfRangeDisplayText});
+        screen_->SetDispUpDate();
+        QCOMPARE(prompts_.shown.size(), 2);
+        QCOMPARE(screen_->label(u"lblPbk"_s, 0)->text(), u"9"_s);  // the limit shows
+        QCOMPARE(state_->settings.StepTable[0][0][0][2], int16_t(20));
+    }
+
+    void listsShowNoChoiceForValuesOutsideThemAndQueueOnlyOnChoice() {
+        state_->settings.PatternTable[0][0][1] = 2;
+        state_->settings.param(ParamCode::Dp, 0) = 7;
+        state_->UnitSpec[0].InputRange = 29;
+        screen_->show();
+        QCOMPARE(screen_->cmbChain->currentIndex(), -1);
+        QCOMPARE(screen_->combo(u"cmbDp"_s)->currentIndex(), -1);
+        QVERIFY(!state_->edit.Pending);
+
+        emit screen_->combo(u"cmbDp"_s)->activated(1);
+        QVERIFY(state_->edit.Pending);
+        QCOMPARE(state_->edit.Pending->Code, uint16_t(0x2E));
+        QCOMPARE(state_->edit.Pending->Value, int16_t(1));
+        QVERIFY(state_->edit.RefreshAfterWrite);
+        QVERIFY(!screen_->combo(u"cmbDp"_s)->isEditable());
+    }
+
+    void autoTuningLocksEveryInputButTheUnitList() {
+        screen_->show();
+        prompts_.shown.clear();
+        state_->line.MonitorTable(0x88, 0) = 0x04;
+        screen_->monitorRefreshed();
+        QVERIFY(!screen_->label(u"lblSV"_s, 0)->isEnabled());
+        QVERIFY(!screen_->label(u"lblTsonM"_s, 15)->isEnabled());
+        QVERIFY(!screen_->combo(u"cmbLock"_s)->isEnabled());
+        QVERIFY(!screen_->cmbSelptn->isEnabled());
+        QVERIFY(screen_->cmbName->isEnabled());
+        // A list reached anyway refuses and puts its stored position back.
+        screen_->combo(u"cmbLock"_s)->setCurrentIndex(1);
+        emit screen_->combo(u"cmbLock"_s)->activated(1);
+        QCOMPARE(prompts_.texts(), QStringList{kAutoTuningRefusedText});
+        QCOMPARE(screen_->combo(u"cmbLock"_s)->currentIndex(), 0);
+        QVERIFY(!state_->edit.Pending);
+        state_->line.MonitorTable(0x88, 0) = 0;
+        screen_->monitorRefreshed();
+        QVERIFY(screen_->label(u"lblSV"_s, 0)->isEnabled());
+    }
+
+    void fieldsTheUnitDoesNotHaveAreHidden() {
+        state_->UnitSpec[0].Alarm1Type = 13;
+        state_->UnitSpec[0].CoolingOutput = 2;
+        state_->settings.param(ParamCode::Al3f, 0) = 2;
+        state_->settings.param(ParamCode::Al3f, 1) = 13;
+        screen_->show();
+        QVERIFY(screen_->label(u"lblA1"_s, 0)->isHidden());
+        QVERIFY(screen_->label(u"lblFalm1"_s)->isHidden());
+        QVERIFY(!screen_->label(u"lblOlhb"_s, 0)->isHidden());
+        QVERIFY(screen_->label(u"lblCycb"_s)->isHidden());
+        QVERIFY(!screen_->label(u"lblA3"_s, 0)->isHidden());
+        screen_->selectUnit(1);  // the other unit's Al3f is pattern end
+        QVERIFY(screen_->label(u"lblA3"_s, 0)->isHidden());
+        QVERIFY(screen_->label(u"lblA3hy"_s)->isHidden());
+    }
+
+    void unitChoiceReadsOnceAndNotOverFileValues() {
+        screen_->show();
+        screen_->cmbName->setCurrentIndex(2);
+        emit screen_->cmbName->activated(2);
+        QCOMPARE(reads_, QList<int>{2});
+        QCOMPARE(state_->edit.SelectedUnit, int16_t(2));
+        state_->edit.FileValuesShown = -1;
+        emit screen_->cmbName->activated(3);
+        QCOMPARE(reads_, QList<int>{2});
+        QCOMPARE(screen_->lblStatus->text(), kSourceFile);
+    }
+
+    void transferWindowButtonsAndItsCloseBox() {
+        // Only the window's own rules: its transfer is never asked to run here.
+        LinkHooks hooks;
+        state_->line.LinkOpen = false;
+        ControllerLink link(EnvLookup{}, [](const QString &) { return std::unique_ptr<Transport>(); });
+        Exchanger ex(link, state_->line);
+        DataItemOps ops(ex, state_->settings, state_->edit, prompts_, hooks);
+        SettingsTransfer transfer(*state_, ex, ops, prompts_, hooks);
+        SubDisp_TRS window(*state_, services_, transfer);
+        SubDisp_TRS *trs = &window;
+        trs->show();
+        trs->afterTransfer();
+        QVERIFY(!trs->cmdTRsend->isEnabled());  // no line, no transfer
+        QVERIFY(!trs->cmdTRecive->isEnabled());
+
+        state_->line.LinkOpen = true;
+        state_->line.PollMode = 7;
+        trs->afterTransfer();
+        trs->cmdTRcancel->click();  // nothing runs: nothing to abort
+        QCOMPARE(state_->edit.TransferMode, int16_t(TransferIdle));
+        trs->cmdTRecive->click();
+        QCOMPARE(state_->edit.TransferMode, int16_t(TransferReceive));
+        QVERIFY(!trs->cmdTRend->isEnabled());
+        QTest::keyClick(trs, Qt::Key_Escape);  // ignored while it runs
+        QVERIFY(trs->isVisible());
+        trs->cmdTRcancel->click();
+        QCOMPARE(state_->edit.TransferMode, int16_t(TransferAbort));
+        QVERIFY(!trs->cmdTRsend->isEnabled());  // back only when the transfer has ended
+        settleTransferMode(state_->edit);
+        trs->afterTransfer();
+        QVERIFY(trs->cmdTRsend->isEnabled());
+        trs->close();  // the close box is "終了" when idle
+        QVERIFY(!trs->isVisible());
+        QCOMPARE(state_->line.PollMode, int16_t(1));
+    }
+};
+
+QTEST_MAIN(SettingsScreenTest)
+#include "settings_screen_qtest.moc"
