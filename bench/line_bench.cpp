@@ -2,6 +2,8 @@
 //   in process: the port value "sim";  over a pty: the zr750-sim executable.
 // Prints exchanges per second and measured / wire time (1.00 is the physical limit).
 
+#include "app/SimTransport.h"
+#include "link/SerialTransport.h"
 #include "state/AppState.h"
 #include "link/ControllerLink.h"
 #include "link/DataItems.h"
@@ -36,11 +38,12 @@ QString simBinary() {
 }
 
 std::unique_ptr<ControllerLink> openLink(const QString &device, const QString &simOptions) {
-    auto link = std::make_unique<ControllerLink>([=](const QString &name) -> QString {
-        if (name == QLatin1String("ZR750_COM1")) return device;
-        if (name == QLatin1String("ZR750_SIM")) return simOptions;
-        return {};
-    });
+    auto link = std::make_unique<ControllerLink>(
+        [=](const QString &name) -> QString { return name == QLatin1String("ZR750_COM1") ? device : QString(); },
+        [=](const QString &dev) -> std::unique_ptr<Transport> {
+            if (dev == QLatin1String("sim")) return std::make_unique<SimTransport>(simOptions);
+            return std::make_unique<SerialTransport>();
+        });
     link->PortName(QStringLiteral("COM1"));
     link->Speed(QString::number(kBaud));
     if (!link->OpenLink()) return nullptr;
