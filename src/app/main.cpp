@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "platform/UnixSignals.h"
+#include "Version.h"
 
 #include <QApplication>
 #include <QFont>
@@ -21,6 +22,7 @@ const char kHelp[] =
     "\n"
     "  --home DIR       application folder: data files ZR7*.DAT and the folders Logging,\n"
     "                   History and Setdata live here (created when missing)\n"
+    "  --version        the version of the program\n"
     "  --help           this text\n"
     "\n"
     "Environment:\n"
@@ -46,6 +48,10 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("zr750-monitor %s\n", zr750::kVersion);
             return 0;
         }
         if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
