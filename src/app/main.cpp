@@ -72,6 +72,7 @@ int main(int argc, char **argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZR-750 モニタ"));
+    QApplication::setDesktopFileName(QStringLiteral("zr750-monitor"));  // its menu entry and icon
     const QStringList families = QFontDatabase::families();
     for (const char *f : {"IPAGothic", "IPAPGothic", "Noto Sans CJK JP"}) {
         if (families.contains(QString::fromLatin1(f))) {
