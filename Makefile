@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build test run clean
+.PHONY: all deps configure build test run package clean
 
 all: build
 
@@ -22,6 +22,10 @@ test: build
 
 run: build
 	@scripts/run-demo $(BUILD)
+
+# The Debian package, $(BUILD)/zr750-monitor_<version>_<arch>.deb (see README, Install).
+package: build
+	@cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD)

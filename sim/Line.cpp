@@ -469,6 +469,7 @@ The line:
   --fault UNITS:ITEMS   faults: dead, slow[=MS], refuse[=NAK], setting, garble[=P],
                         badbcc[=P], cut[=N]
   --declarations        print each device's hardware declaration (device and eight fields) and stop
+  --version             the version of the simulator
   --help                this text
 
 Options also take the form --option=value. The same options configure the program's

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Line.h"
+#include "Version.h"
 
 using zr750::sim::Line;
 using zr750::sim::LineConfig;
@@ -100,6 +101,12 @@ void writeAll(int fd, const std::string& bytes) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& a : args) {
+    if (a == "--version") {
+      std::printf("zr750-sim %s\n", zr750::kVersion);
+      return 0;
+    }
+  }
   LineConfig cfg;
   std::string error;
   if (!Line::parseOptions(args, cfg, error)) {

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "platform/UnixSignals.h"
+#include "Version.h"
 
 #include <QApplication>
 #include <QFont>
@@ -21,11 +22,13 @@ const char kHelp[] =
     "\n"
     "  --home DIR       application folder: data files ZR7*.DAT and the folders Logging,\n"
     "                   History and Setdata live here (created when missing)\n"
+    "  --version        the version of the program\n"
     "  --help           this text\n"
     "\n"
     "Environment:\n"
     "  ZR750_HOME       application folder when --home is not given; otherwise the folder of\n"
-    "                   the executable if writable, else ~/.local/share/zr750-monitor\n"
+    "                   the executable if writable and not under /usr, else\n"
+    "                   ~/.local/share/zr750-monitor\n"
     "  ZR750_COM1..8    device of the ports COM1..COM8 (e.g. ZR750_COM1=/dev/ttyUSB0); without\n"
     "                   it /dev/ttyUSB<n-1> if present, else /dev/ttyS<n-1>. The value 'sim'\n"
     "                   runs the built-in simulated line\n"
@@ -47,6 +50,10 @@ int main(int argc, char **argv) {
             std::fputs(kHelp, stdout);
             return 0;
         }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("zr750-monitor %s\n", zr750::kVersion);
+            return 0;
+        }
         if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
             homeArg = QString::fromLocal8Bit(argv[++i]);
         } else if (std::strncmp(argv[i], "--home=", 7) == 0) {
@@ -65,6 +72,7 @@ int main(int argc, char **argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZR-750 モニタ"));
+    QApplication::setDesktopFileName(QStringLiteral("zr750-monitor"));  // its menu entry and icon
     const QStringList families = QFontDatabase::families();
     for (const char *f : {"IPAGothic", "IPAPGothic", "Noto Sans CJK JP"}) {
         if (families.contains(QString::fromLatin1(f))) {
