@@ -17,6 +17,7 @@
 #include "monitor/AlarmHistory.h"
 #include "monitor/AllMonitor.h"
 #include "monitor/MainDisp.h"
+#include "monitor/OperationCommands.h"
 #include "monitor/PollCycle.h"
 #include "monitor/PollTimer.h"
 #include "settings/SettingsModel.h"
@@ -199,6 +200,15 @@ void Application::buildSettingsScreens() {
     connect(main_.get(), &MainDisp::unitCountChanged, setDisp_.get(), &SubDisp_Set::refillUnits);
     main_->mnuSetDisp->setEnabled(true);
     connect(main_->mnuSetDisp, &QAction::triggered, this, &Application::openSettingsScreen);
+
+    commands_ = new OperationCommands(st, services_, *monitor_, *main_);
+    connect(commands_, &OperationCommands::patternChoice, this, [this](int u) {
+        EntryTarget t;
+        t.unit = u;
+        t.editItemNo = 95;
+        t.format = fieldFormat(state_->settings, state_->UnitSpec, 95, u, 0);
+        tenkey_->open(t, QString::number(state_->settings.param(0x3F, u)), QStringLiteral(" 0～9 "));
+    });
 }
 
 void Application::openSettingsScreen() {

@@ -15,6 +15,7 @@ namespace zr750 {
 class AlarmHistory;
 class AllMonitor;
 class MainDisp;
+class OperationCommands;
 class PollCycle;
 class SubDisp_History;
 class Opuning;
@@ -103,6 +104,7 @@ private:
     std::unique_ptr<SubDisp_Tenkey> tenkey_;
     std::unique_ptr<SubDisp_Set> setDisp_;
     std::unique_ptr<SubDisp_TRS> trs_;
+    OperationCommands *commands_ = nullptr;
     bool ending_ = false;
     bool looping_ = false;
 };

@@ -658,7 +658,9 @@ void AllMonitor::CRTAllMon() {
         if (on) show(detail_[k].comErr, s_.line.CommError[u] == 1);
     }
     if (chartMaxCh) chartMaxCh(count);
+    const bool commands = !bulkTransferRunning(s_.edit);
     for (int j = 0; j < count; ++j) {
+        ShownStatus[size_t(j)] = s_.line.MonitorTable(code::Status, j);
         if (tab == 0) {
             drawCompact(j);
             if (j / 8 == group) drawDetailed(j, j % 8);
@@ -670,6 +672,13 @@ void AllMonitor::CRTAllMon() {
             chartCaption(j, t.pv, t.sv, s_.line.MonitorTable(code::Status, j));
         }
     }
+    // No command while a transfer or copy owns the line.
+    for (const auto &f : compact_)
+        for (QWidget *w : {f.run, f.stop}) enable(w, commands);
+    for (const auto &f : detail_)
+        for (QWidget *w : {f.run, f.hold, f.adv, f.badv, f.at, f.mu, f.prg}) enable(w, commands);
+    for (QWidget *w : {single_.run, single_.hold, single_.adv, single_.badv, single_.at, single_.manu, single_.prg})
+        enable(w, commands);
 }
 
 void AllMonitor::drawCompact(int j) {

@@ -94,6 +94,8 @@ public:
     // Draws the selected unit's pattern profile.
     void SelMline();
     int16_t CurrentStep = -1;
+    // Each unit's status word as the last refresh drew it: commands decide on what the operator saw.
+    std::array<int16_t, 32> ShownStatus{};
 
     // Chart captions per unit and the number of chart channels; set once the chart exists.
     std::function<void(int unit, const QString &pv, const QString &sv, int16_t status)> chartCaption;

@@ -8,9 +8,13 @@ namespace zr750 {
 namespace {
 constexpr int kManualOutputItem = 103;
 
-void releaseManualOutput(const EditState &edit, LineState &line) {
-    if (edit.Pending && edit.Pending->EditItemNo == kManualOutputItem && validUnit(edit.Pending->Unit))
+// The unsent record goes: the poll may show its unit's manual output again, and the tables show what the
+// unit still holds rather than a value that will never reach it.
+void release(SettingsTables &tables, const EditState &edit, LineState &line) {
+    if (!edit.Pending) return;
+    if (edit.Pending->EditItemNo == kManualOutputItem && validUnit(edit.Pending->Unit))
         line.ManualMvSync[edit.Pending->Unit] = -1;
+    tables.restoreRefused(*edit.Pending);
 }
 }  // namespace
 
@@ -33,9 +37,9 @@ std::optional<PendingWrite> makeWrite(int unit, int editItemNo, int pattern, int
     return rec;
 }
 
-bool queueWrite(EditState &edit, LineState &line, const PendingWrite &rec) {
+bool queueWrite(SettingsTables &tables, EditState &edit, LineState &line, const PendingWrite &rec) {
     if (bulkTransferRunning(edit) || !validUnit(rec.Unit)) return false;
-    releaseManualOutput(edit, line);
+    release(tables, edit, line);
     edit.Pending = rec;
     edit.PendingValue = rec.Value;
     if (rec.EditItemNo == kManualOutputItem) line.ManualMvSync[rec.Unit] = 0;
@@ -43,8 +47,8 @@ bool queueWrite(EditState &edit, LineState &line, const PendingWrite &rec) {
     return true;
 }
 
-void dropWrite(EditState &edit, LineState &line) {
-    releaseManualOutput(edit, line);
+void dropWrite(SettingsTables &tables, EditState &edit, LineState &line) {
+    release(tables, edit, line);
     edit.Pending.reset();
     if (!bulkTransferRunning(edit)) edit.TransferMode = TransferIdle;
 }
@@ -60,6 +64,12 @@ StoreResult storeEdit(SettingsTables &tables, EditState &edit, LineState &line, 
     if (*slot == value) return StoreResult::Unchanged;
 
     auto remember = [&](uint16_t code, int16_t old, int16_t now) {
+        // A slot the unsent record changed still holds that record's value, not the unit's.
+        if (edit.Pending && edit.Pending->Unit == unit)
+            for (int i = 0; i < edit.Pending->RestoreCount; ++i) {
+                const auto &r = edit.Pending->Restores[size_t(i)];
+                if (r.Code == code && r.New == old) old = r.Old;
+            }
         rec->Restores[size_t(rec->RestoreCount++)] = {code, old, now};
     };
     remember(rec->Code, *slot, value);
@@ -75,7 +85,7 @@ StoreResult storeEdit(SettingsTables &tables, EditState &edit, LineState &line, 
         tables.param(ParamCode::Sl, unit) = value;
         edit.RefreshAfterWrite = true;
     }
-    queueWrite(edit, line, *rec);
+    queueWrite(tables, edit, line, *rec);
     return StoreResult::Queued;
 }
 

@@ -13,12 +13,13 @@ namespace zr750 {
 // step index the field needs; nullopt when the unit or the field names nothing on the line.
 std::optional<PendingWrite> makeWrite(int unit, int editItemNo, int pattern, int block, int16_t value);
 
-// Queues the record in place of any unsent one. Refused (false) while a bulk transfer or copy owns the
-// line. A manual-output record (103) holds the poll off its unit's value until it is answered.
-bool queueWrite(EditState &edit, LineState &line, const PendingWrite &rec);
+// Queues the record in place of any unsent one, whose table slots go back to what the unit holds.
+// Refused (false) while a bulk transfer or copy owns the line. A manual-output record (103) holds the
+// poll off its unit's value until it is answered.
+bool queueWrite(SettingsTables &tables, EditState &edit, LineState &line, const PendingWrite &rec);
 
-// Drops the queued write, if any (a refused operation command).
-void dropWrite(EditState &edit, LineState &line);
+// Drops the queued write, if any (a refused operation command); its table slots go back too.
+void dropWrite(SettingsTables &tables, EditState &edit, LineState &line);
 
 enum class StoreResult { Queued, Unchanged, Refused };
 

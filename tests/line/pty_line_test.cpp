@@ -2,6 +2,8 @@
 // the zr750-sim executable.
 
 #include "link/DataItems.h"
+#include "monitor/OperationCommands.h"
+#include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "settings/Transfer.h"
 #include "settings/WriteQueue.h"
@@ -23,7 +25,7 @@ QString simBinary() {
 class PtyLine : public ::testing::Test {
 protected:
     void SetUp() override {
-        sim.start(simBinary(), QStringList{"--pty", "--units", "0-2", "--scenario", "demo", "--seed", "7"} + options());
+        sim.start(simBinary(), QStringList{"--pty", "--scenario", "demo", "--seed", "7"} + options());
         ASSERT_TRUE(sim.waitForStarted(5000)) << simBinary().toStdString();
         ASSERT_TRUE(sim.waitForReadyRead(5000));
         const QString pty = QString::fromLocal8Bit(sim.readLine()).trimmed();
@@ -47,7 +49,7 @@ protected:
         sim.write("quit\n");
         if (!sim.waitForFinished(2000)) sim.kill();
     }
-    virtual QStringList options() const { return {}; }
+    virtual QStringList options() const { return {"--units", "0-2"}; }
     // A command on the simulator's control channel; its answer.
     QByteArray control(const QByteArray &command) {
         sim.readAllStandardOutput();
@@ -82,7 +84,7 @@ TEST_F(PtyLine, MonitoredValuesOfEveryUnit) {
 }
 
 TEST_F(PtyLine, WritesAcknowledgedAndRefused) {
-    queueWrite(edit, line, *makeWrite(2, 31, 4, 0, 3));  // repeat count of pattern 4
+    queueWrite(settings, edit, line, *makeWrite(2, 31, 4, 0, 3));  // repeat count of pattern 4
     ops->singlePendingWrite();
     EXPECT_EQ(edit.TransferMode, TransferIdle);
     EXPECT_TRUE(prompts.shown.isEmpty());
@@ -90,7 +92,7 @@ TEST_F(PtyLine, WritesAcknowledgedAndRefused) {
     EXPECT_EQ(ex->settingsRead(2, 0x7400, &back), ReplyAck);
     EXPECT_EQ(back, 3);
 
-    queueWrite(edit, line, *makeWrite(2, 31, 4, 0, 10000));  // beyond 9999
+    queueWrite(settings, edit, line, *makeWrite(2, 31, 4, 0, 10000));  // beyond 9999
     ops->singlePendingWrite();
     EXPECT_EQ(edit.TransferMode, TransferIdle);
     EXPECT_EQ(prompts.texts(), QStringList{kWriteRefusedText});
@@ -105,7 +107,7 @@ TEST_F(PtyLine, FaultsShowAsCommunicationErrors) {
     EXPECT_EQ(line.CommError[1], 1);
     EXPECT_EQ(line.CommError[2], 1);
     // A pending write to the silent unit stays pending.
-    queueWrite(edit, line, *makeWrite(1, 95, 0, 0, 1));
+    queueWrite(settings, edit, line, *makeWrite(1, 95, 0, 0, 1));
     ops->singlePendingWrite();
     EXPECT_EQ(edit.TransferMode, TransferWrite);
     control("clear 1-2");
@@ -119,7 +121,7 @@ TEST_F(PtyLine, FaultsShowAsCommunicationErrors) {
 // Whole transfers with no wire delay, so that thousands of exchanges take a moment.
 class PtyTransfer : public PtyLine {
 protected:
-    QStringList options() const override { return {"--bitrate", "0"}; }
+    QStringList options() const override { return {"--units", "0-2", "--bitrate", "0"}; }
     void SetUp() override {
         PtyLine::SetUp();
         transfer = std::make_unique<SettingsTransfer>(*app, *ex, *ops, prompts, hooks);
@@ -179,6 +181,106 @@ TEST_F(PtyTransfer, RefusedItemsAreCountedAndAPatternRefusalEndsTheProgram) {
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(prompts.texts(), QStringList{kPatternRefusedText});
     EXPECT_TRUE(control("log 1").contains(" P1000"));  // nothing went out after the refusal
+}
+
+// The operator's commands on units 0 and 5 of the demonstration line: the exact request on the wire and
+// the unit's state afterwards.
+class PtyCommands : public PtyLine {
+protected:
+    QStringList options() const override { return {"--units", "0,5", "--bitrate", "0"}; }
+    static QByteArray request(int unit, const char *codeAndData) {
+        QByteArray body = QByteArray(1, char(0x20 + unit)) + " P" + codeAndData + "\x03";
+        uint8_t bcc = 0;
+        for (char c : body) bcc ^= uint8_t(c);
+        body.chop(1);
+        return "<STX>" + body + "<ETX>" + QByteArray::number(bcc, 16).toUpper().rightJustified(2, '0') + "<CR>";
+    }
+    int step(int unit) {
+        const QByteArray shown = control("show " + QByteArray::number(unit));
+        const int at = shown.indexOf(" step ");
+        return at < 0 ? -1 : shown.mid(at + 6, 2).trimmed().toInt();
+    }
+    int16_t status(int unit) {
+        EXPECT_EQ(ex->standardRead(unit, 0x88), ReplyAck);
+        return line.LastValue;
+    }
+};
+
+TEST_F(PtyCommands, EveryCommandOnTheWireAndInTheUnit) {
+    FixedClock clock;
+    Services services{prompts, clock};
+    const struct Step {
+        int unit;
+        Command command;
+        const char *request;  // empty: refused, nothing sent
+        const char *unitShows;
+        const char *unitDoesNotShow;
+    } steps[] = {
+        {0, Command::Hold, "00430001", " HOLD", ""},
+        {0, Command::Hold, "00420001", "RUN", " HOLD"},
+        {0, Command::Advance, "00440001", "", ""},
+        {0, Command::StepBack, "00450001", "", ""},
+        {0, Command::RunToggle, "00420000", "STOP", ""},
+        {0, Command::RunToggle, "00420001", "RUN", ""},
+        {0, Command::AutoTune, "000E0001", " AT", ""},
+        {0, Command::Advance, "", " AT", ""},
+        {0, Command::AutoTune, "000E0000", "", " AT"},
+        {0, Command::AutoManual, "000B0001", " MAN", ""},
+        {0, Command::ProgFix, "", " MAN", ""},
+        {0, Command::AutoManual, "000B0000", "", " MAN"},
+        {0, Command::RunToggle, "00420000", "STOP", ""},
+        {0, Command::ProgFix, "00410000", "FIX", ""},
+        {5, Command::AutoManual, "000B0000", "", " MAN"},
+        {5, Command::ProgFix, "00410001", "PROG", ""},
+        {5, Command::RunToggle, "00420001", "RUN", ""},
+        {5, Command::Hold, "00430001", " HOLD", ""},
+        {5, Command::AutoTune, "000E0001", " AT", ""},
+        {5, Command::StepBack, "", " AT", ""},
+    };
+    for (const auto &st : steps) {
+        SCOPED_TRACE(testing::Message() << "unit " << st.unit << " command " << int(st.command) << " " << st.request);
+        prompts.shown.clear();
+        const int stepBefore = step(st.unit);
+        runCommand(*app, services, st.command, st.unit, status(st.unit));
+        ops->singlePendingWrite();
+        const QByteArray last = control("log 1");
+        if (*st.request) {
+            EXPECT_TRUE(last.contains(request(st.unit, st.request) + " -> <ACK>")) << last.toStdString();
+            EXPECT_TRUE(prompts.shown.isEmpty());
+        } else {
+            EXPECT_FALSE(last.contains(" P")) << last.toStdString();  // only the status read
+            EXPECT_EQ(prompts.texts(), QStringList{kCommandRefusedText});
+        }
+        EXPECT_FALSE(edit.Pending);
+        const QByteArray shown = control("show " + QByteArray::number(st.unit));
+        if (*st.unitShows) {
+            EXPECT_TRUE(shown.contains(st.unitShows)) << shown.toStdString();
+        }
+        if (*st.unitDoesNotShow) {
+            EXPECT_FALSE(shown.contains(st.unitDoesNotShow)) << shown.toStdString();
+        }
+        if (*st.request && st.command == Command::Advance) {
+            EXPECT_EQ(step(st.unit), stepBefore + 1);
+        }
+        if (*st.request && st.command == Command::StepBack) {
+            EXPECT_EQ(step(st.unit), stepBefore - 1);
+        }
+    }
+
+    // The pattern to run and the manual output.
+    ASSERT_EQ(storeEdit(settings, edit, line, 0, 95, 0, 0, 3), StoreResult::Queued);
+    ops->singlePendingWrite();
+    EXPECT_TRUE(control("log 1").contains(request(0, "003F0003")));
+    EXPECT_TRUE(control("show 0").contains("pattern 3"));
+    runCommand(*app, services, Command::AutoManual, 0, status(0));
+    ops->singlePendingWrite();
+    manualOutput(*app, 0, 455, status(0));
+    ops->singlePendingWrite();
+    EXPECT_TRUE(control("log 1").contains(request(0, "000C01C7") + " -> <ACK>"));
+    const QByteArray shown = control("show 0");
+    EXPECT_TRUE(shown.contains(" MAN")) << shown.toStdString();
+    EXPECT_EQ(ex->standardRead(0, 0x0C), ReplyAck);
+    EXPECT_EQ(line.LastValue, 455);
 }
 
 }  // namespace

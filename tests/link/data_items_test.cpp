@@ -250,7 +250,7 @@ TEST(PendingWrite, ReplyClassesDecideWhetherItStays) {
         Fixture f;
         QList<bool> notice;
         f.hooks.waitNotice = [&](bool shown) { notice << shown; };
-        queueWrite(f.edit, f.line, *makeWrite(2, 17, 2, 3, -5));
+        queueWrite(f.settings, f.edit, f.line, *makeWrite(2, 17, 2, 3, -5));
         f.line.CommError[2] = 0;
         f.special[{2, 0x1230}] = c.answer;
         f.ops->singlePendingWrite();
@@ -273,7 +273,7 @@ TEST(PendingWrite, RefreshAfterAckAndManualOutputSync) {
     int refreshed = 0;
     f.hooks.refreshSettingsScreen = [&] { ++refreshed; };
     f.edit.RefreshAfterWrite = true;
-    queueWrite(f.edit, f.line, *makeWrite(0, 103, 0, 0, 500));
+    queueWrite(f.settings, f.edit, f.line, *makeWrite(0, 103, 0, 0, 500));
     EXPECT_EQ(f.line.ManualMvSync[0], 0);
     f.special[{0, 0x0C}] = Fixture::Answer::Silent;
     f.ops->singlePendingWrite();
@@ -290,7 +290,7 @@ TEST(PendingWrite, ServiceSequenceGoesFirstForOutputLimits) {
     for (int16_t revision : {int16_t(1183), int16_t(1200)}) {
         Fixture f;
         f.revision = revision;
-        queueWrite(f.edit, f.line, *makeWrite(1, 43, 0, 0, 100));
+        queueWrite(f.settings, f.edit, f.line, *makeWrite(1, 43, 0, 0, 100));
         f.ops->singlePendingWrite();
         QList<QByteArray> sent;
         for (const auto &r : f.peer->requests) sent << r.mid(3, r.size() - 7);  // command .. data

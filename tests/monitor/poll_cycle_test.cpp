@@ -35,7 +35,7 @@ struct PollFixture : FakeUnits {
         for (int i = 0; i < n; ++i) poll->tick();
     }
     void queueWrite(int unit, int item, int16_t value) {
-        ASSERT_TRUE(zr750::queueWrite(state.edit, state.line, *makeWrite(unit, item, 0, 0, value)));
+        ASSERT_TRUE(zr750::queueWrite(state.settings, state.edit, state.line, *makeWrite(unit, item, 0, 0, value)));
     }
 };
 

@@ -97,8 +97,9 @@ TEST(KeypadOk, OutcomesAndWhatIsQueued) {
     ASSERT_TRUE(s.edit.Pending);
     EXPECT_EQ(s.edit.Pending->Code, 0x2000);
     EXPECT_EQ(s.edit.Pending->Value, 123);
-    // The same value again: nothing new to write.
-    dropWrite(s.edit, s.line);
+    // Once the unit has it, the same value again is nothing new to write.
+    s.edit.Pending.reset();
+    settleTransferMode(s.edit);
     EXPECT_EQ(applyEntry(s, f.target(0, 0, 0, 0, 0, {1, 1, 9999}), press("123", 1, 9999)), EntryOutcome::Unchanged);
     EXPECT_FALSE(s.edit.Pending);
     EXPECT_EQ(s.edit.PendingValue, 123);

@@ -167,7 +167,7 @@ TEST(TransferTick, PendingWriteFirstThenTheTransferAndTheEnd) {
         f.transfer->send(f.state->edit.TransferUnit);
     };
     f.poll->transfer.afterTransfer = [&] { ++ends; };
-    ASSERT_TRUE(queueWrite(f.state->edit, f.state->line, *makeWrite(0, 17, 2, 3, 1234)));
+    ASSERT_TRUE(queueWrite(f.state->settings, f.state->edit, f.state->line, *makeWrite(0, 17, 2, 3, 1234)));
     ASSERT_TRUE(requestTransfer(*f.state, TransferSend, 0));
     f.poll->tick();
     const auto rs = requests(*f.peer);
@@ -183,7 +183,7 @@ TEST(TransferTick, PendingWriteFirstThenTheTransferAndTheEnd) {
     SettingsLine g;
     g.state->line.PollMode = 7;
     g.special[{0, 0x1230}] = FakeUnits::Answer::Silent;
-    ASSERT_TRUE(queueWrite(g.state->edit, g.state->line, *makeWrite(0, 17, 2, 3, 1234)));
+    ASSERT_TRUE(queueWrite(g.state->settings, g.state->edit, g.state->line, *makeWrite(0, 17, 2, 3, 1234)));
     ASSERT_TRUE(requestTransfer(*g.state, TransferReceive, 1));
     g.poll->transfer.SetTRecive = [&] { g.transfer->receive(g.state->edit.TransferUnit); };
     g.poll->tick();

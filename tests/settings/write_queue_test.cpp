@@ -102,14 +102,31 @@ TEST(QueuedWrite, RefusalPutsTheEditedSlotsBack) {
     EXPECT_EQ(t.param(ParamCode::Sh, 0), 250);
 }
 
+// Only the latest request is ever sent: an earlier one's value must not stay in the tables as if the
+// unit held it.
+TEST(QueuedWrite, AReplacedOrDroppedRecordLeavesTheTablesAsTheUnitHasThem) {
+    SettingsLine f;
+    auto &steps = f.state->settings.StepTable[0][0];
+    steps[0][0] = 265;
+    steps[1][0] = 280;
+    ASSERT_EQ(f.store(0, 17, 0, 0, 300), StoreResult::Queued);
+    ASSERT_EQ(f.store(0, 17, 0, 1, 400), StoreResult::Queued);
+    EXPECT_EQ(steps[0][0], 265);
+    EXPECT_EQ(steps[1][0], 400);
+    ASSERT_EQ(f.store(0, 17, 0, 1, 410), StoreResult::Queued);  // the same field again keeps the newest
+    EXPECT_EQ(steps[1][0], 410);
+    dropWrite(f.state->settings, f.state->edit, f.state->line);
+    EXPECT_EQ(steps[1][0], 280);
+}
+
 TEST(QueuedWrite, ManualOutputGoesBackToThePollWhenItsWriteIsReplacedOrDropped) {
     const std::function<void(SettingsLine &)> ends[] = {
         [](SettingsLine &f) { f.store(0, 17, 0, 0, 5); },
-        [](SettingsLine &f) { dropWrite(f.state->edit, f.state->line); },
+        [](SettingsLine &f) { dropWrite(f.state->settings, f.state->edit, f.state->line); },
     };
     for (const auto &end : ends) {
         SettingsLine f;
-        ASSERT_TRUE(queueWrite(f.state->edit, f.state->line, *makeWrite(1, 103, 0, 0, 455)));
+        ASSERT_TRUE(queueWrite(f.state->settings, f.state->edit, f.state->line, *makeWrite(1, 103, 0, 0, 455)));
         EXPECT_EQ(f.state->line.ManualMvSync[1], 0);
         end(f);
         EXPECT_EQ(f.state->line.ManualMvSync[1], -1);
@@ -122,8 +139,8 @@ TEST(QueuedWrite, RefusedWhileABulkTransferOwnsTheLine) {
         f.state->edit.TransferMode = mode;
         f.state->settings.StepTable[0][2][3][0] = 7;
         EXPECT_EQ(f.store(0, 17, 2, 3, 1234), StoreResult::Refused);
-        EXPECT_FALSE(queueWrite(f.state->edit, f.state->line, *makeWrite(0, 98, 0, 0, 1)));
-        dropWrite(f.state->edit, f.state->line);
+        EXPECT_FALSE(queueWrite(f.state->settings, f.state->edit, f.state->line, *makeWrite(0, 98, 0, 0, 1)));
+        dropWrite(f.state->settings, f.state->edit, f.state->line);
         EXPECT_EQ(f.state->edit.TransferMode, mode);
         EXPECT_EQ(f.state->settings.StepTable[0][2][3][0], 7);
         EXPECT_FALSE(f.state->edit.Pending);
