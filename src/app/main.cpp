@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/AppHome.h"
+#include "platform/Choosers.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "platform/UnixSignals.h"
@@ -86,7 +87,8 @@ int main(int argc, char **argv) {
     const QString home = zr750::resolveAppHome(homeArg, QCoreApplication::applicationDirPath());
     zr750::MessageBoxPrompts prompts;
     zr750::SystemClock clock;
-    zr750::Services services{prompts, clock};
+    zr750::DialogChoosers choosers;
+    zr750::Services services{prompts, clock, choosers};
     zr750::Application program(home, services);
     zr750::UnixSignals unixSignals;
     QObject::connect(&unixSignals, &zr750::UnixSignals::terminate, &program, &zr750::Application::endProgram);

@@ -16,6 +16,8 @@ namespace zr750 {
 
 class Prompts;
 class Clock;
+class Choosers;
+Choosers &noChoosers();
 
 struct AppState {
     LineState line;
@@ -37,6 +39,7 @@ struct AppState {
 struct Services {
     Prompts &prompts;
     Clock &clock;
+    Choosers &choosers = noChoosers();
 };
 
 }  // namespace zr750
