@@ -1,6 +1,9 @@
 #include "app/Application.h"
 
+#include "admin/SubDisp_Copy.h"
+#include "admin/SubDisp_File.h"
 #include "admin/SubDisp_History.h"
+#include "admin/SubDisp_LoadSave.h"
 #include "admin/UnitNameFile.h"
 #include "admin/SubDisp_Name.h"
 #include "admin/SubDisp_SSet.h"
@@ -26,11 +29,13 @@
 #include "settings/SubDisp_Tenkey.h"
 #include "settings/Transfer.h"
 #include "platform/Clock.h"
+#include "platform/DataFiles.h"
 #include "platform/Prompts.h"
 
 #include <QApplication>
 #include <algorithm>
 #include <QComboBox>
+#include <QMenu>
 #include <QDir>
 #include <QProgressBar>
 #include <QPushButton>
@@ -69,6 +74,8 @@ void Application::advanceProgress() {
     QProgressBar *bar = nullptr;
     const int16_t tm = state_->edit.TransferMode;
     if (state_->line.PollMode == 0) bar = opuning_ ? opuning_->PrgWait : nullptr;
+    else if (copy_ && (tm == TransferCopy || (tm == TransferAbort && copy_->copying())))
+        bar = copy_->ProgressBar1;
     else if (trs_ && (tm == TransferSend || tm == TransferReceive || (tm == TransferAbort && trs_->isVisible())))
         bar = trs_->prgTRsend;
     else if (waitDisp_ && waitDisp_->isVisible()) bar = waitDisp_->PrgWait;
@@ -200,6 +207,35 @@ void Application::buildSettingsScreens() {
     connect(main_.get(), &MainDisp::unitCountChanged, setDisp_.get(), &SubDisp_Set::refillUnits);
     main_->mnuSetDisp->setEnabled(true);
     connect(main_->mnuSetDisp, &QAction::triggered, this, &Application::openSettingsScreen);
+
+    loadSave_ = std::make_unique<SubDisp_LoadSave>(st, services_, setDisp_.get());
+    allLoadSave_ = std::make_unique<SubDisp_AllLoadSave>(st, services_, setDisp_.get());
+    fileCopy_ = std::make_unique<SubDisp_File>(st, services_, setDisp_.get());
+    copy_ = std::make_unique<SubDisp_Copy>(st, services_, *transfer_, setDisp_.get());
+    copy_->animationFile = findDataFile(QStringLiteral("Filecopy.avi"));
+    const auto redraw = [this] { setDisp_->SetDispUpDate(); };
+    loadSave_->refreshSettings = allLoadSave_->refreshSettings = fileCopy_->refreshSettings = redraw;
+    copy_->refreshSettings = redraw;
+    loadSave_->valuesLoaded = allLoadSave_->valuesLoaded = [this] { monitor_->CurrentStep = -1; };
+    t.copyUnits = [this] {
+        setDisp_->setTransferRunning(true);
+        copy_->copyUnits();
+    };
+    t.copyEnded = [this] {
+        setDisp_->setTransferRunning(false);
+        copy_->copyEnded();
+    };
+    for (QAction *a : {setDisp_->mnuyunit, setDisp_->mnuAllyunit, setDisp_->mnuSvCopy, setDisp_->mnuDevCopy})
+        a->setEnabled(true);
+    setDisp_->mnuLoadSave->setEnabled(true);
+    connect(setDisp_->mnuyunit, &QAction::triggered, this, [this] { loadSave_->openFor(setDisp_->unit()); });
+    connect(setDisp_->mnuAllyunit, &QAction::triggered, this, [this] {
+        allLoadSave_->show();
+        allLoadSave_->raise();
+    });
+    connect(setDisp_->mnuSvCopy, &QAction::triggered, this,
+            [this] { fileCopy_->openFor(setDisp_->unit(), setDisp_->pattern()); });
+    connect(setDisp_->mnuDevCopy, &QAction::triggered, this, [this] { copy_->openFor(setDisp_->unit()); });
 
     commands_ = new OperationCommands(st, services_, *monitor_, *main_);
     connect(commands_, &OperationCommands::patternChoice, this, [this](int u) {

@@ -22,6 +22,10 @@ class Opuning;
 class SubDisp_Name;
 class SubDisp_SSet;
 class SubDisp_Tsname;
+class SubDisp_AllLoadSave;
+class SubDisp_Copy;
+class SubDisp_File;
+class SubDisp_LoadSave;
 class SettingsModel;
 class SettingsTransfer;
 class SubDisp_Set;
@@ -63,6 +67,7 @@ public:
     SubDisp_Tenkey *tenkey() { return tenkey_.get(); }
     SubDisp_TRS *transferDialog() { return trs_.get(); }
     WaitDisp *waitDialog() { return waitDisp_.get(); }
+    SubDisp_Copy *copyDialog() { return copy_.get(); }
     // mnuSetDisp: the settings screen on the main window's unit and pattern.
     void openSettingsScreen();
     bool ending() const { return ending_; }
@@ -105,6 +110,10 @@ private:
     std::unique_ptr<SubDisp_Set> setDisp_;
     std::unique_ptr<SubDisp_TRS> trs_;
     OperationCommands *commands_ = nullptr;
+    std::unique_ptr<SubDisp_LoadSave> loadSave_;
+    std::unique_ptr<SubDisp_AllLoadSave> allLoadSave_;
+    std::unique_ptr<SubDisp_File> fileCopy_;
+    std::unique_ptr<SubDisp_Copy> copy_;
     bool ending_ = false;
     bool looping_ = false;
 };

@@ -39,7 +39,13 @@ void PollCycle::tick() {
         settleTransferMode(edit);
         break;
     case TransferCopy:
+        if (edit.Pending) ops_.singlePendingWrite();
         if (transfer.copyUnits) transfer.copyUnits();
+        settleTransferMode(edit);
+        if (line.ShutdownRequested == -1) break;
+        // The copy window stays open, but the line goes back to polling.
+        line.PollMode = 1;
+        if (transfer.copyEnded) transfer.copyEnded();
         break;
     default:
         break;

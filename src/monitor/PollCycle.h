@@ -14,7 +14,8 @@ struct TransferHooks {
     std::function<void()> SetTRecive;     // receive all settings of the unit
     std::function<void()> afterTransfer;  // reset the transfer window after a send or receive
     std::function<void()> afterReceive;   // after a receive: settings screen refresh and source marker
-    std::function<void()> copyUnits;      // the unit-to-unit copy (after its receive)
+    std::function<void()> copyUnits;      // the unit-to-unit copy: receive, copy in the tables, send
+    std::function<void()> copyEnded;      // after the copy, the line back to polling
     std::function<void()> transferEnded;  // last of all: report what the transfer could not move
 };
 

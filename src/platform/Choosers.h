@@ -21,6 +21,8 @@ public:
     virtual ~Choosers() = default;
     // The caller asks about an existing file itself; the chooser never confirms an overwrite.
     virtual std::optional<QString> saveFile(const SaveRequest &request) = 0;
+    // An existing file to read.
+    virtual std::optional<QString> openFile(const SaveRequest &request) = 0;
     virtual std::optional<QColor> color(const QColor &initial) = 0;
 };
 
@@ -29,6 +31,7 @@ public:
     explicit DialogChoosers(QWidget *parent = nullptr) : parent_(parent) {}
     void setParent(QWidget *parent) { parent_ = parent; }
     std::optional<QString> saveFile(const SaveRequest &request) override;
+    std::optional<QString> openFile(const SaveRequest &request) override;
     std::optional<QColor> color(const QColor &initial) override;
 
 private:
@@ -41,17 +44,16 @@ public:
     std::deque<std::optional<QString>> files;
     std::deque<std::optional<QColor>> colors;
     QList<SaveRequest> saveAsked;
+    QList<SaveRequest> openAsked;
     int colorAsked = 0;
 
     std::optional<QString> saveFile(const SaveRequest &request) override {
         saveAsked.append(request);
-        if (files.empty() || !files.front()) {
-            if (!files.empty()) files.pop_front();
-            return std::nullopt;
-        }
-        const QString f = *files.front();
-        files.pop_front();
-        return f;
+        return nextFile();
+    }
+    std::optional<QString> openFile(const SaveRequest &request) override {
+        openAsked.append(request);
+        return nextFile();
     }
     std::optional<QColor> color(const QColor &) override {
         ++colorAsked;
@@ -59,6 +61,17 @@ public:
         auto c = colors.front();
         colors.pop_front();
         return c;
+    }
+
+private:
+    std::optional<QString> nextFile() {
+        if (files.empty() || !files.front() || files.front()->isEmpty()) {
+            if (!files.empty()) files.pop_front();
+            return std::nullopt;
+        }
+        const QString f = *files.front();
+        files.pop_front();
+        return f;
     }
 };
 

@@ -428,7 +428,7 @@ void SubDisp_Set::build() {
     mnuAllyunit = action(mnuLoadSave, "mnuAllyunit", u"32ﾕﾆｯﾄ単位(&Y)"_s);
     mnuCom = action(mnuUser, "mnuCom", u"設定値の送受信(&G)"_s);
     mnuSSet = action(mnuUser, "mnuSSet", u"仕様設定(&S)"_s);
-    // Screens still to come stay visible but disabled.
+    // Items whose windows the owner has not connected stay visible but disabled.
     for (QAction *a : {mnupsel, mnuPrint, mnuDevCopy, mnuSvCopy, mnuyunit, mnuAllyunit}) a->setEnabled(false);
     mnuLoadSave->setEnabled(false);
 

@@ -49,6 +49,8 @@ struct EditState {
     std::optional<PendingWrite> Pending;
     // The unit a send or receive works on, captured when it was requested.
     int16_t TransferUnit = 0;
+    // A copy's destination, captured with the source; −1 when none was chosen.
+    int16_t CopyDest = 0;
 };
 
 inline bool bulkTransferRunning(const EditState &e) {

@@ -1,0 +1,131 @@
+#include "admin/SubDisp_Copy.h"
+
+#include "admin/SubDisp_File.h"
+#include "platform/Animation.h"
+#include "platform/Prompts.h"
+#include "state/AppState.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace zr750 {
+
+SubDisp_Copy::SubDisp_Copy(AppState &state, Services &services, SettingsTransfer &transfer, QWidget *parent)
+    : QDialog(parent), state_(state), services_(services), transfer_(transfer) {
+    setObjectName(u"SubDisp_Copy"_s);
+    setWindowTitle(u"機器間の設定値ｺﾋﾟｰ"_s);
+    setModal(false);
+    for (int i = 0; i < 2; ++i) {
+        cmbName[i] = new QComboBox(this);
+        cmbName[i]->setObjectName(u"cmbName_%1"_s.arg(i));
+        cmbName[i]->setMinimumWidth(200);
+    }
+    Label1 = new QLabel(this);
+    Label1->setObjectName(u"Label1"_s);
+    Animation1 = new Animation(this);
+    Animation1->setObjectName(u"Animation1"_s);
+    Animation1->setMinimumSize(240, 80);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(u"ProgressBar1"_s);
+    ProgressBar1->setRange(0, 2 * kAllSettingsProgress);
+    ProgressBar1->setValue(0);
+    const QString captions[3] = {u"実行"_s, u"中断"_s, u"終了"_s};
+    for (int i = 0; i < 3; ++i) {
+        cmdFileallrun[i] = new QPushButton(captions[i], this);
+        cmdFileallrun[i]->setObjectName(u"cmdFileallrun_%1"_s.arg(i));
+        cmdFileallrun[i]->setAutoDefault(false);
+        cmdFileallrun[i]->setMinimumHeight(34);
+    }
+    auto *g = new QGridLayout(this);
+    g->addWidget(new QLabel(u"コピー元"_s, this), 0, 0);
+    g->addWidget(cmbName[0], 0, 1, 1, 2);
+    g->addWidget(new QLabel(u"コピー先"_s, this), 1, 0);
+    g->addWidget(cmbName[1], 1, 1, 1, 2);
+    g->addWidget(Animation1, 2, 0, 1, 3);
+    g->addWidget(Label1, 3, 0, 1, 3);
+    g->addWidget(ProgressBar1, 4, 0, 1, 3);
+    for (int i = 0; i < 3; ++i) g->addWidget(cmdFileallrun[i], 5, i);
+
+    connect(cmdFileallrun[0], &QPushButton::clicked, this, &SubDisp_Copy::start);
+    // Only asks: the copy stops at its next exchange, and its end gives the window back.
+    connect(cmdFileallrun[1], &QPushButton::clicked, this, [this] {
+        if (copying()) requestAbort(state_);
+    });
+    connect(cmdFileallrun[2], &QPushButton::clicked, this, [this] {
+        if (copying()) return;
+        state_.line.PollMode = 1;
+        Animation1->close();
+        hide();
+    });
+    setIdle(true);
+}
+
+bool SubDisp_Copy::copying() const {
+    return state_.edit.TransferMode == TransferCopy ||
+           (state_.edit.TransferMode == TransferAbort && !cmdFileallrun[0]->isEnabled());
+}
+
+void SubDisp_Copy::openFor(int unit) {
+    for (QComboBox *c : cmbName) {
+        c->clear();
+        for (int u = 0; u < state_.line.UnitCount; ++u) c->addItem(state_.UnitNames[u].Name);
+        c->setCurrentIndex(unit >= 0 && unit < c->count() ? unit : 0);
+    }
+    setIdle(true);
+    show();
+    raise();
+}
+
+void SubDisp_Copy::setIdle(bool idle) {
+    cmdFileallrun[0]->setEnabled(idle && state_.line.LinkOpen);
+    cmdFileallrun[2]->setEnabled(idle);
+    cmdFileallrun[1]->setEnabled(!idle);
+    for (QComboBox *c : cmbName) c->setEnabled(idle);
+}
+
+void SubDisp_Copy::start() {
+    if (!state_.line.LinkOpen || bulkTransferRunning(state_.edit)) return;
+    // Both units are fixed now; nothing that moves the lists later changes where the copy goes.
+    const int source = std::max(0, cmbName[0]->currentIndex());
+    if (!requestTransfer(state_, TransferCopy, source)) return;
+    state_.edit.CopyDest = int16_t(cmbName[1]->currentIndex());
+    setIdle(false);
+    Label1->setText(u"コピー中…"_s);
+    if (!animationFile.isEmpty() && Animation1->open(animationFile)) Animation1->play();
+}
+
+void SubDisp_Copy::copyUnits() {
+    ProgressBar1->setRange(0, 2 * kAllSettingsProgress);
+    ProgressBar1->setValue(0);
+    result_ = copyBetweenUnits(state_, transfer_, state_.edit.TransferUnit, state_.edit.CopyDest, refreshSettings);
+}
+
+void SubDisp_Copy::copyEnded() {
+    Animation1->close();
+    ProgressBar1->setValue(0);
+    Label1->clear();
+    setIdle(true);
+    const UnitCopyResult r = std::exchange(result_, {});
+    if (r.sent.programEnded) return;
+    if (r.rangeError) services_.prompts.information(kUnitRangeText);
+    if (r.received.failed > 0) services_.prompts.information(receiveFailuresText(r.received.failed));
+    if (r.sent.failed > 0) services_.prompts.information(sendFailuresText(r.sent.failed));
+}
+
+void SubDisp_Copy::reject() {
+    // The close box and Esc end the window only when nothing runs.
+    if (!copying()) cmdFileallrun[2]->click();
+}
+
+void SubDisp_Copy::closeEvent(QCloseEvent *e) {
+    e->ignore();
+    reject();
+}
+
+}  // namespace zr750

@@ -1,0 +1,66 @@
+#pragma once
+// Load and save windows of the settings data files: one unit, or all units.
+
+#include <QDialog>
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace zr750 {
+
+struct AppState;
+struct Services;
+
+class LoadSaveWindow : public QDialog {
+    Q_OBJECT
+public:
+    // After a load, a save or "終了": the settings screen redraws from the tables.
+    std::function<void()> refreshSettings;
+    // After a load: the selected unit's step marker starts again.
+    std::function<void()> valuesLoaded;
+
+    std::array<QPushButton *, 3> Command1{};
+
+    void Command1_Click(int index);
+
+protected:
+    LoadSaveWindow(AppState &state, Services &services, bool allUnits, QWidget *parent);
+    void reject() override;
+    virtual int unit() const { return 0; }
+
+    AppState &state_;
+    Services &services_;
+
+private:
+    void load();
+    void save();
+    bool saveOnce(bool askAgain);
+
+    bool allUnits_;
+};
+
+class SubDisp_LoadSave : public LoadSaveWindow {
+    Q_OBJECT
+public:
+    SubDisp_LoadSave(AppState &state, Services &services, QWidget *parent = nullptr);
+    // mnuyunit: the unit list refilled, the settings screen's unit selected, shown.
+    void openFor(int unit);
+
+    QLabel *lblFileall;
+    QComboBox *cmbName;
+
+protected:
+    int unit() const override;
+};
+
+class SubDisp_AllLoadSave : public LoadSaveWindow {
+    Q_OBJECT
+public:
+    SubDisp_AllLoadSave(AppState &state, Services &services, QWidget *parent = nullptr);
+    QLabel *lblAll;
+};
+
+}  // namespace zr750
