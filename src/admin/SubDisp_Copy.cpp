@@ -1,5 +1,6 @@
 #include "admin/SubDisp_Copy.h"
 
+#include "controls/UnitList.h"
 #include "admin/SubDisp_File.h"
 #include "platform/Animation.h"
 #include "platform/Prompts.h"
@@ -72,11 +73,7 @@ bool SubDisp_Copy::copying() const {
 }
 
 void SubDisp_Copy::openFor(int unit) {
-    for (QComboBox *c : cmbName) {
-        c->clear();
-        for (int u = 0; u < state_.line.UnitCount; ++u) c->addItem(state_.UnitNames[u].Name);
-        c->setCurrentIndex(unit >= 0 && unit < c->count() ? unit : 0);
-    }
+    for (QComboBox *c : cmbName) fillUnitList(c, state_, unit);
     setIdle(true);
     show();
     raise();

@@ -1,5 +1,6 @@
 #include "admin/SubDisp_File.h"
 
+#include "controls/UnitList.h"
 #include "admin/SettingsCopy.h"
 #include "platform/Prompts.h"
 #include "state/AppState.h"
@@ -105,11 +106,7 @@ SubDisp_File::SubDisp_File(AppState &state, Services &services, QWidget *parent)
 }
 
 void SubDisp_File::openFor(int unit, int pattern) {
-    for (QComboBox *c : cmbName) {
-        c->clear();
-        for (int u = 0; u < state_.line.UnitCount; ++u) c->addItem(state_.UnitNames[u].Name);
-        c->setCurrentIndex(unit >= 0 && unit < c->count() ? unit : 0);
-    }
+    for (QComboBox *c : cmbName) fillUnitList(c, state_, unit);
     for (QComboBox *c : cmbPtn) c->setCurrentIndex(pattern >= 0 && pattern < kPatterns ? pattern : 0);
     closeFrames();
     show();

@@ -1,5 +1,6 @@
 #include "admin/SubDisp_LoadSave.h"
 
+#include "controls/UnitList.h"
 #include "admin/SettingsFile.h"
 #include "platform/Choosers.h"
 #include "platform/Prompts.h"
@@ -120,9 +121,7 @@ SubDisp_LoadSave::SubDisp_LoadSave(AppState &state, Services &services, QWidget 
 }
 
 void SubDisp_LoadSave::openFor(int u) {
-    cmbName->clear();
-    for (int i = 0; i < state_.line.UnitCount; ++i) cmbName->addItem(state_.UnitNames[i].Name);
-    cmbName->setCurrentIndex(u >= 0 && u < cmbName->count() ? u : 0);
+    fillUnitList(cmbName, state_, u);
     show();
     raise();
 }

@@ -1,5 +1,6 @@
 #include "settings/SubDisp_Set.h"
 
+#include "controls/UnitList.h"
 #include "platform/Prompts.h"
 #include "settings/Keypad.h"
 #include "settings/SettingFields.h"
@@ -463,10 +464,7 @@ void SubDisp_Set::syncSelection() {
 }
 
 void SubDisp_Set::refillUnits() {
-    const int keep = cmbName->currentIndex();
-    cmbName->clear();
-    for (int u = 0; u < state_.line.UnitCount; ++u) cmbName->addItem(state_.UnitNames[u].Name);
-    cmbName->setCurrentIndex(keep >= 0 && keep < cmbName->count() ? keep : 0);
+    fillUnitList(cmbName, state_, cmbName->currentIndex());
 }
 
 void SubDisp_Set::selectUnit(int u) {

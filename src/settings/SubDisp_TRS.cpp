@@ -1,5 +1,6 @@
 #include "settings/SubDisp_TRS.h"
 
+#include "controls/UnitList.h"
 #include "platform/Prompts.h"
 #include "state/AppState.h"
 
@@ -74,9 +75,7 @@ SubDisp_TRS::SubDisp_TRS(AppState &state, Services &services, SettingsTransfer &
 bool SubDisp_TRS::running() const { return bulkTransferRunning(state_.edit); }
 
 void SubDisp_TRS::openFor(int unit) {
-    cmbName->clear();
-    for (int u = 0; u < state_.line.UnitCount; ++u) cmbName->addItem(state_.UnitNames[u].Name);
-    cmbName->setCurrentIndex(unit >= 0 && unit < cmbName->count() ? unit : 0);
+    fillUnitList(cmbName, state_, unit);
     prgTRsend->setValue(0);
     setIdleControls();
     state_.line.PollMode = 7;
