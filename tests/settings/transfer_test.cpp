@@ -4,6 +4,7 @@
 
 using namespace zr750;
 using namespace zr750::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -190,6 +191,27 @@ TEST(TransferTick, PendingWriteFirstThenTheTransferAndTheEnd) {
     EXPECT_EQ(g.state->edit.TransferMode, TransferWrite);
     EXPECT_TRUE(g.state->edit.Pending);
     EXPECT_EQ(g.state->line.SettingsReadMask, 2u);
+}
+
+// The copy between controllers through the tick: a queued write first, then the copy, then polling.
+TEST(TransferTick, CopyEndsBackInPolling) {
+    SettingsLine f;
+    f.state->line.PollMode = 7;
+    QStringList order;
+    f.poll->transfer.copyUnits = [&] {
+        order << u"copy"_s;
+        f.transfer->receive(f.state->edit.TransferUnit);
+        EXPECT_FALSE(queueWrite(f.state->settings, f.state->edit, f.state->line, *makeWrite(0, 98, 0, 0, 1)));
+    };
+    f.poll->transfer.copyEnded = [&] { order << u"ended"_s; };
+    ASSERT_TRUE(queueWrite(f.state->settings, f.state->edit, f.state->line, *makeWrite(1, 17, 0, 0, 5)));
+    ASSERT_TRUE(requestTransfer(*f.state, TransferCopy, 0));
+    f.poll->tick();
+    EXPECT_EQ(parseRequest(f.peer->requests.first()).code, 0x1000);  // the queued write, to unit 1
+    EXPECT_EQ(parseRequest(f.peer->requests.first()).unit, 1);
+    EXPECT_EQ(order, (QStringList{u"copy"_s, u"ended"_s}));
+    EXPECT_EQ(f.state->edit.TransferMode, TransferIdle);
+    EXPECT_EQ(f.state->line.PollMode, 1);
 }
 
 }  // namespace
