@@ -19,7 +19,8 @@ QByteArray quotedLine(const QStringList &fields) {
     QByteArray out;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i) out += ',';
-        out += '"' + text::toSjis(fields[i]) + '"';
+        // A quote inside a field is doubled, or the reader would end the field there.
+        out += '"' + text::toSjis(fields[i]).replace('"', "\"\"") + '"';
     }
     return out + "\r\n";
 }
