@@ -201,7 +201,7 @@ void ZRChart::build() {
         values->addLayout(pair, row, col + 1);
     }
     values->setRowStretch(8, 1);
-    outer->addWidget(valuesBox, 2);
+    outer->addWidget(valuesBox, 0);
 
     // Time base, scale and the run buttons.
     auto *side = new QVBoxLayout;

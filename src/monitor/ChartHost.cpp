@@ -5,6 +5,7 @@
 #include "monitor/MainDisp.h"
 
 #include <QLayout>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 
@@ -16,11 +17,19 @@ ZRChart *attachChart(AppState &state, Services &services, MainDisp &main, AllMon
     split->setObjectName(QStringLiteral("splitChart"));
     split->setChildrenCollapsible(false);
     if (QLayout *lay = main.centralWidget()->layout()) delete lay->replaceWidget(main.SSTab1, split);
-    split->addWidget(main.SSTab1);
+    // The pages scroll when the chart takes their room on a small screen.
+    auto *pages = new QScrollArea;
+    pages->setObjectName(QStringLiteral("scrollPages"));
+    pages->setWidgetResizable(true);
+    pages->setFrameShape(QFrame::NoFrame);
+    pages->setWidget(main.SSTab1);
+    split->addWidget(pages);
     auto *chart = new ZRChart(state.chart, state.logging, state.UnitNames, services, split);
     split->addWidget(chart);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+    chart->setMinimumHeight(260);
+    split->setSizes({430, 300});
 
     monitor.chartMaxCh = [chart](int n) { chart->setChartMaxCh(n); };
     monitor.chartCaption = [chart](int unit, const QString &pv, const QString &sv, int16_t status) {
