@@ -57,11 +57,11 @@ void ChartCanvas::render() {
     if (image_.size() != px) image_ = QImage(px, QImage::Format_RGB32);
     image_.setDevicePixelRatio(dpr);
     image_.fill(Qt::white);
+    prepare();
     const QRgb grid = bgr(colors::Grey).rgb();
-    const int block = std::max(1, int(std::lround(dpr)));
     for (int y : {950, 1900, 2850}) {
-        const int row = int(chartRow(y, height()) * dpr);
-        for (int r = row; r < std::min(row + block, image_.height()); ++r) {
+        const int row = rowOf_[size_t(y)];
+        for (int r = row; r < std::min(row + block_, image_.height()); ++r) {
             auto *line = reinterpret_cast<QRgb *>(image_.scanLine(r));
             std::fill(line, line + image_.width(), grid);
         }
@@ -70,8 +70,17 @@ void ChartCanvas::render() {
     update();
 }
 
+void ChartCanvas::prepare() {
+    const qreal dpr = image_.devicePixelRatio();
+    block_ = std::max(1, int(std::lround(dpr)));
+    rowOf_.resize(kCanvasHeight + 1);
+    for (int y = 0; y <= kCanvasHeight; ++y) rowOf_[size_t(y)] = int(chartRow(y, height()) * dpr);
+    for (int ch = 0; ch < kChartChannels; ++ch) rgb_[size_t(ch)] = bgr(uint32_t(colors_[size_t(ch)])).rgb();
+}
+
 void ChartCanvas::drawLatest() {
     if (samples_.count() == 0) return;
+    prepare();  // colours may have changed since the last picture
     plot(samples_.count() - 1);
     const int col = chartColumn(samples_.x(samples_.count() - 1), width());
     update(QRect(col, 0, 1, height()));
@@ -79,23 +88,20 @@ void ChartCanvas::drawLatest() {
 
 void ChartCanvas::plot(int s) {
     if (image_.isNull()) return;
-    const qreal dpr = image_.devicePixelRatio();
-    const int block = std::max(1, int(std::lround(dpr)));
-    const int w = width(), h = height();
-    const int col = int(chartColumn(samples_.x(s), w) * dpr);
+    const int col = int(chartColumn(samples_.x(s), width()) * image_.devicePixelRatio());
     if (col >= image_.width()) return;
-    const int cols = std::min(block, image_.width() - col);
+    const int cols = std::min(block_, image_.width() - col);
+    const qsizetype stride = image_.bytesPerLine() / qsizetype(sizeof(QRgb));
+    QRgb *const bits = reinterpret_cast<QRgb *>(image_.bits()) + col;
+    const int h = image_.height();
     // Later channels on top: PV 0, SV 0, PV 1, SV 1, …
     for (int i = 0; i < 32; ++i) {
         for (int ch : {i, 32 + i}) {
             const int16_t y = samples_.at(s, ch);
-            if (y == ChartSamples::kNone) continue;
-            const QRgb c = bgr(uint32_t(colors_[ch])).rgb();
-            const int row = int(chartRow(y, h) * dpr);
-            for (int r = row; r < std::min(row + block, image_.height()); ++r) {
-                auto *line = reinterpret_cast<QRgb *>(image_.scanLine(r)) + col;
-                std::fill(line, line + cols, c);
-            }
+            if (y < 0 || y > kCanvasHeight) continue;
+            const QRgb c = rgb_[size_t(ch)];
+            const int row = rowOf_[size_t(y)];
+            for (int r = row; r < std::min(row + block_, h); ++r) std::fill_n(bits + r * stride, cols, c);
         }
     }
 }

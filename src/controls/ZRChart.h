@@ -10,6 +10,7 @@
 #include <QList>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -42,11 +43,16 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
+    // Row of every canvas y and the colours, worked out once per picture rather than per point.
+    void prepare();
     void plot(int sample);
 
     const ChartSamples &samples_;
     const std::array<int32_t, 64> &colors_;
     QImage image_;
+    std::vector<int> rowOf_;
+    std::array<QRgb, 64> rgb_{};
+    int block_ = 1;
 };
 
 class ZRChart : public QWidget {
