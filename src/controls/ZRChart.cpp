@@ -36,7 +36,7 @@ QLabel *valueLabel(const QString &name, const QString &text, QWidget *parent) {
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(44);
+    l->setMinimumWidth(40);
     return l;
 }
 QString indexed(const char *name, int i) { return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(i); }
@@ -195,7 +195,7 @@ void ZRChart::build() {
     values->setHorizontalSpacing(3);
     values->setVerticalSpacing(0);
     for (int i = 0; i < 32; ++i) {
-        const int row = i % 8, col = (i / 8) * 3;
+        const int row = i % 16, col = (i / 16) * 2;
         lblName << named(indexed("lblName", i), QString(), valuesBox);
         lblPv << valueLabel(indexed("lblPv", i), QStringLiteral("0"), valuesBox);
         lblSv << valueLabel(indexed("lblSv", i), QStringLiteral("0"), valuesBox);
@@ -206,7 +206,7 @@ void ZRChart::build() {
         pair->addWidget(lblSv[i]);
         values->addLayout(pair, row, col + 1);
     }
-    values->setRowStretch(8, 1);
+    values->setRowStretch(16, 1);
     outer->addWidget(valuesBox, 0);
 
     // Time base, scale and the run buttons.
