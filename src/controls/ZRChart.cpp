@@ -171,6 +171,7 @@ void ZRChart::build() {
     cmdSelend->setObjectName(QStringLiteral("cmdSelend"));
     sel->addWidget(cmdColor, 10, 0, 1, 6);
     sel->addWidget(cmdSelend, 10, 6, 1, 2);
+    sel->setRowStretch(11, 1);
     stack->addWidget(frmChartsel);
     grid->addWidget(stackHost, 0, 1);
     grid->setColumnStretch(1, 1);
