@@ -104,6 +104,17 @@ private slots:
         QCOMPARE(rec(133), QByteArray("\x01\x00\x00\x00", 4));
     }
 
+    void runningChartWithNoChannelLeftSaysSo() {
+        ChartSettings c = defaultChartSettings();
+        c.ChartRunning = 1;
+        QVERIFY(saveChartFile(c, LoggingSettings{}, QDir(home).filePath("ZR7CHART.DAT")));
+        Run run(home);
+        run.start();
+        QCOMPARE(run.prompts.texts(), QStringList{msg::kChartNoChannel});
+        QVERIFY(!run.app->chart()->timChart->isActive());
+        run.app->finish();
+    }
+
     void chosenFileLoggingResumesAfterTheChooser() {
         writeChart(1, 0, 0);
         Run run(home);
