@@ -19,6 +19,8 @@
 #include "monitor/HistoryFile.h"
 #include "monitor/AlarmHistory.h"
 #include "monitor/AllMonitor.h"
+#include "monitor/ChartHost.h"
+#include "monitor/DataLogging.h"
 #include "monitor/MainDisp.h"
 #include "monitor/OperationCommands.h"
 #include "monitor/PollCycle.h"
@@ -162,6 +164,9 @@ void Application::startProcedure() {
     buildSettingsScreens();
     connect(main_->cmbName, qOverload<int>(&QComboBox::activated), this, &Application::unitChosen);
 
+    chart_ = attachChart(st, services_, *main_, *monitor_);
+    logging_ = new DataLogging(st, services_, *main_, home_);
+
     st.line.PollMode = 0;
     systemInit();
 }
@@ -288,6 +293,8 @@ void Application::systemInit() {
     } else if (!saveChartFile(st.chart, st.logging)) {
         services_.prompts.information(msg::kInitWriteFailed);
     }
+    applyChartSettings(*chart_, st.chart);
+    logging_->applySettings();
 }
 
 void Application::communicateStart() {
@@ -322,6 +329,8 @@ void Application::communicateStart() {
     main_->NameSet();
     opuning_->hide();
     main_->show();
+    // Only now do the tables hold what the units measure.
+    if (!ending_) logging_->resume();
     st.line.PollMode = 1;
     link_->EnableLink(true);
     main_->tmrComm->start();

@@ -14,6 +14,8 @@ namespace zr750 {
 
 class AlarmHistory;
 class AllMonitor;
+class DataLogging;
+class ZRChart;
 class MainDisp;
 class OperationCommands;
 class PollCycle;
@@ -70,6 +72,8 @@ public:
     SubDisp_Copy *copyDialog() { return copy_.get(); }
     // mnuSetDisp: the settings screen on the main window's unit and pattern.
     void openSettingsScreen();
+    DataLogging *logging() { return logging_; }
+    ZRChart *chart() { return chart_; }
     bool ending() const { return ending_; }
 
 public slots:
@@ -114,6 +118,8 @@ private:
     std::unique_ptr<SubDisp_AllLoadSave> allLoadSave_;
     std::unique_ptr<SubDisp_File> fileCopy_;
     std::unique_ptr<SubDisp_Copy> copy_;
+    DataLogging *logging_ = nullptr;  // owned by the main window
+    ZRChart *chart_ = nullptr;
     bool ending_ = false;
     bool looping_ = false;
 };

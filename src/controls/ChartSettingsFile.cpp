@@ -1,6 +1,8 @@
 #include "controls/ChartSettingsFile.h"
 
+#include "platform/Prompts.h"
 #include "platform/RecordFile.h"
+#include "state/Messages.h"
 
 namespace zr750 {
 
@@ -48,6 +50,13 @@ std::optional<ChartFileResult> loadChartFile(const QString &path) {
     take32(66, c.ChartPeriod, 1, 60);
     take32(67, c.ChartHigh, -32768, 32767);
     take32(68, c.ChartLow, -32768, 32767);
+    if (c.ChartHigh <= c.ChartLow) {
+        // A scale with no height cannot be drawn: both ends go back to their defaults.
+        const ChartSettings d = defaultChartSettings();
+        c.ChartHigh = d.ChartHigh;
+        c.ChartLow = d.ChartLow;
+        res.badRecords += 2;
+    }
     for (int i = 0; i < 64; ++i) take16(69 + i, c.ChartChannelOn[i], -32768, 32767);
     take16(133, c.ChartRunning, -32768, 32767);
     take16(134, res.logging.LoggingActive, -32768, 32767);
@@ -56,14 +65,49 @@ std::optional<ChartFileResult> loadChartFile(const QString &path) {
     return res;
 }
 
+QByteArray chartRecord(int n, const ChartSettings &c, const LoggingSettings &l) {
+    if (n >= 1 && n <= 64) return int32Record(c.ChartColor[n - 1]);
+    switch (n) {
+    case 65: return int32Record(c.ChartLongMode);
+    case 66: return int32Record(c.ChartPeriod);
+    case 67: return int32Record(c.ChartHigh);
+    case 68: return int32Record(c.ChartLow);
+    case 133: return int16Record(c.ChartRunning);
+    case 134: return int16Record(l.LoggingActive);
+    case 135: return int16Record(l.LogNamingDefault);
+    case 136: return int16Record(l.LogInterval);
+    default: break;
+    }
+    if (n >= 69 && n <= 132) return int16Record(c.ChartChannelOn[n - 69]);
+    return {};
+}
+
 bool saveChartFile(const ChartSettings &c, const LoggingSettings &l, const QString &path) {
     QByteArray all;
-    for (int32_t col : c.ChartColor) all += int32Record(col);
-    all += int32Record(c.ChartLongMode) + int32Record(c.ChartPeriod) + int32Record(c.ChartHigh) + int32Record(c.ChartLow);
-    for (int16_t on : c.ChartChannelOn) all += int16Record(on);
-    all += int16Record(c.ChartRunning) + int16Record(l.LoggingActive) + int16Record(l.LogNamingDefault) +
-           int16Record(l.LogInterval);
+    for (int n = 1; n <= kChartRecords; ++n) all += chartRecord(n, c, l);
     return RecordFile(path, kChartRecordLength).writeAll(all);
 }
+
+bool writeChartRecord(int n, const ChartSettings &c, const LoggingSettings &l, const QString &path) {
+    if (n < 1 || n > kChartRecords) return false;
+    const RecordFile f(path, kChartRecordLength);
+    const auto count = f.recordCount();
+    if (!count || *count < kChartRecords) return saveChartFile(c, l, path);
+    return f.write(n, chartRecord(n, c, l));
+}
+
+bool ChartRecordWriter::writeRange(int first, int last) {
+    bool ok = true;
+    for (int n = first; n <= last && ok; ++n) ok = writeChartRecord(n, chart_, logging_);
+    if (ok) {
+        failed_ = false;
+    } else if (!failed_) {
+        failed_ = true;
+        prompts_.information(msg::kInitWriteFailed);
+    }
+    return ok;
+}
+
+bool ChartRecordWriter::write(int n) { return writeRange(n, n); }
 
 }  // namespace zr750

@@ -21,5 +21,27 @@ struct ChartFileResult {
 // nullopt when the file does not exist.
 std::optional<ChartFileResult> loadChartFile(const QString &path = kChartFile);
 bool saveChartFile(const ChartSettings &chart, const LoggingSettings &logging, const QString &path = kChartFile);
+// Record n (1..136) as it stands in memory. A file that is missing or short is written whole, so a
+// lone record never lands after a gap of zeros.
+QByteArray chartRecord(int n, const ChartSettings &chart, const LoggingSettings &logging);
+bool writeChartRecord(int n, const ChartSettings &chart, const LoggingSettings &logging,
+                      const QString &path = kChartFile);
+
+class Prompts;
+
+// Writes records as settings change; a failure is shown once until a write works again.
+class ChartRecordWriter {
+public:
+    ChartRecordWriter(const ChartSettings &chart, const LoggingSettings &logging, Prompts &prompts)
+        : chart_(chart), logging_(logging), prompts_(prompts) {}
+    bool write(int n);
+    bool writeRange(int first, int last);
+
+private:
+    const ChartSettings &chart_;
+    const LoggingSettings &logging_;
+    Prompts &prompts_;
+    bool failed_ = false;
+};
 
 }  // namespace zr750

@@ -16,12 +16,16 @@ QString historyFileName(const QDateTime &start) {
 QString shortDate(const QDate &d) { return fmt::dateTime(QDateTime(d, QTime(0, 0)), QStringLiteral("yyyy/mm/dd")); }
 
 QByteArray quotedLine(const QStringList &fields) {
-    QByteArray out;
+    // One conversion for the whole line: Shift-JIS has no state, so the bytes are the same.
+    QString line;
     for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i) out += ',';
-        out += '"' + text::toSjis(fields[i]) + '"';
+        if (i) line += u',';
+        line += u'"';
+        // A quote inside a field is doubled, or the reader would end the field there.
+        line += QString(fields[i]).replace(u'"', QStringLiteral("\"\""));
+        line += u'"';
     }
-    return out + "\r\n";
+    return text::toSjis(line) + "\r\n";
 }
 
 bool writeHistoryHeader(const QString &path, const QDateTime &start) {

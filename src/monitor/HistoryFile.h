@@ -12,7 +12,7 @@ namespace zr750 {
 QString historyFileName(const QDateTime &start);
 // The date as the files write it (the short date form).
 QString shortDate(const QDate &d);
-// A line of quoted fields, comma-separated, ended by CR LF, in Shift-JIS.
+// A line of quoted fields (a quote inside doubled), comma-separated, ended by CR LF, in Shift-JIS.
 QByteArray quotedLine(const QStringList &fields);
 // Creates (or replaces) the history file with its two header lines.
 bool writeHistoryHeader(const QString &path, const QDateTime &start);

@@ -62,4 +62,48 @@ TEST(ChartFile, RoundTripAndOutOfRangeRecords) {
     EXPECT_EQ(loadChartFile(dir.filePath("none")), std::nullopt);
 }
 
+TEST(ChartFile, ScaleWithNoHeightIsDamage) {
+    QTemporaryDir dir;
+    const QString p = dir.filePath("ZR7CHART.DAT");
+    for (auto [high, low] : {std::pair{300, 300}, std::pair{100, 300}}) {
+        ChartSettings c = defaultChartSettings();
+        c.ChartHigh = high;
+        c.ChartLow = low;
+        ASSERT_TRUE(saveChartFile(c, LoggingSettings{}, p));
+        const auto back = loadChartFile(p);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->chart.ChartHigh, 400);
+        EXPECT_EQ(back->chart.ChartLow, 0);
+        EXPECT_EQ(back->badRecords, 2);
+    }
+}
+
+TEST(ChartFile, OneRecordAtATimeAndAShortFileWrittenWhole) {
+    QTemporaryDir dir;
+    const QString p = dir.filePath("ZR7CHART.DAT");
+    ChartSettings c = defaultChartSettings();
+    LoggingSettings l;
+    ASSERT_TRUE(saveChartFile(c, l, p));
+    QByteArray expected = fileBytes(p);
+    c.ChartColor[3] = 0x563412;
+    l.LoggingActive = 1;
+    c.ChartChannelOn[0] = 1;  // in memory only: a lone record write must not take it along
+    ASSERT_TRUE(writeChartRecord(4, c, l, p));
+    ASSERT_TRUE(writeChartRecord(134, c, l, p));
+    expected.replace(3 * 4, 4, QByteArray("\x12\x34\x56\x00", 4));
+    expected.replace(133 * 4, 4, QByteArray("\x01\x00\x00\x00", 4));
+    EXPECT_EQ(fileBytes(p), expected);
+
+    // 100 records: the rest would be zeros behind the record, so everything is written.
+    ASSERT_TRUE(writeBytes(p, expected.left(400)));
+    c.ChartLongMode = 0;
+    ASSERT_TRUE(writeChartRecord(65, c, l, p));
+    QByteArray whole;
+    for (int n = 1; n <= 136; ++n) whole += chartRecord(n, c, l);
+    EXPECT_EQ(fileBytes(p), whole);
+    EXPECT_EQ(rec(69, whole), QByteArray("\x01\x00\x00\x00", 4));
+
+    EXPECT_FALSE(writeChartRecord(65, c, l, dir.filePath("no/such/ZR7CHART.DAT")));
+}
+
 }  // namespace
