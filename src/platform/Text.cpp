@@ -28,6 +28,13 @@ QByteArray toSjis(const QString &s) {
     return b;
 }
 
+std::optional<QByteArray> toSjisStrict(const QString &s) {
+    auto e = encoder();
+    QByteArray b = e(s);
+    if (e.hasError()) return std::nullopt;
+    return b;
+}
+
 std::optional<QString> fromSjis(const QByteArray &b) {
     auto d = decoder();
     QString s = d(b);

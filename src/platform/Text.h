@@ -8,6 +8,8 @@
 namespace zr750::text {
 
 QByteArray toSjis(const QString &s);
+// nullopt when a character has no Shift-JIS code (the lossy toSjis would store a substitute).
+std::optional<QByteArray> toSjisStrict(const QString &s);
 // nullopt when the bytes are not valid Shift-JIS.
 std::optional<QString> fromSjis(const QByteArray &b);
 // Lossy decode for display: invalid bytes become U+FFFD.
