@@ -18,6 +18,8 @@ class Prompts;
 class Clock;
 class Choosers;
 Choosers &noChoosers();
+class Printers;
+Printers &noPrinters();
 
 struct AppState {
     LineState line;
@@ -33,6 +35,9 @@ struct AppState {
     std::array<std::array<int16_t, 15>, 32> AlarmState{};  // -1 last recorded on, 0 off
     std::array<std::array<QString, 4>, 100> HistoryRows;    // date, time, unit name, message
     int16_t LoginOk = 0;
+    // The printer chosen for this run ("" = the system's default when printing); kept in no file.
+    QString CurrentPrinter;
+    int16_t PrinterChoice = -2;
 };
 
 // Services the windows use instead of reaching the desktop directly; tests hand in scripted ones.
@@ -40,6 +45,7 @@ struct Services {
     Prompts &prompts;
     Clock &clock;
     Choosers &choosers = noChoosers();
+    Printers &printers = noPrinters();
 };
 
 }  // namespace zr750
