@@ -10,6 +10,7 @@
 #include "admin/SubDisp_Tsname.h"
 #include "settings/DataInit.h"
 #include "state/Messages.h"
+#include "app/MainMenus.h"
 #include "app/Opuning.h"
 #include "app/SimTransport.h"
 #include "link/SerialTransport.h"
@@ -23,6 +24,7 @@
 #include "monitor/DataLogging.h"
 #include "monitor/MainDisp.h"
 #include "monitor/OperationCommands.h"
+#include "monitor/MonitorRules.h"
 #include "monitor/PollCycle.h"
 #include "monitor/PollTimer.h"
 #include "settings/SettingsModel.h"
@@ -144,10 +146,6 @@ void Application::startProcedure() {
     });
     connect(nameDlg_.get(), &SubDisp_Name::namesChanged, main_.get(), &MainDisp::NameSet);
     connect(tsNameDlg_.get(), &SubDisp_Tsname::tsNamesChanged, main_.get(), &MainDisp::Tsnameset);
-    connect(monitor_->single().tsName, &QPushButton::clicked, tsNameDlg_.get(), [this] {
-        if (tsNameDlg_->fillFor(main_->cmbName->currentIndex())) tsNameDlg_->exec();
-    });
-    connect(main_->mnuName, &QAction::triggered, nameDlg_.get(), [this] { nameDlg_->exec(); });
 
     history_ = std::make_unique<AlarmHistory>(st, services_);
     hooks_.statusChanged = [this](int u) { history_->AlarmChk(u); };
@@ -162,6 +160,7 @@ void Application::startProcedure() {
     poll_ = std::make_unique<PollCycle>(st, *exchanger_, *ops_, hooks_);
     connect(main_->tmrComm, &PollTimer::timeout, this, [this] { poll_->tick(); });
     buildSettingsScreens();
+    menus_ = std::make_unique<MainMenus>(*this);
     connect(main_->cmbName, qOverload<int>(&QComboBox::activated), this, &Application::unitChosen);
 
     chart_ = attachChart(st, services_, *main_, *monitor_);
@@ -210,8 +209,6 @@ void Application::buildSettingsScreens() {
     connect(specDlg_.get(), &SubDisp_SSet::registered, setDisp_.get(), &SubDisp_Set::SetDispUpDate);
     connect(nameDlg_.get(), &SubDisp_Name::namesChanged, setDisp_.get(), &SubDisp_Set::refillUnits);
     connect(main_.get(), &MainDisp::unitCountChanged, setDisp_.get(), &SubDisp_Set::refillUnits);
-    main_->mnuSetDisp->setEnabled(true);
-    connect(main_->mnuSetDisp, &QAction::triggered, this, &Application::openSettingsScreen);
 
     loadSave_ = std::make_unique<SubDisp_LoadSave>(st, services_, setDisp_.get());
     allLoadSave_ = std::make_unique<SubDisp_AllLoadSave>(st, services_, setDisp_.get());
@@ -253,14 +250,20 @@ void Application::buildSettingsScreens() {
 }
 
 void Application::openSettingsScreen() {
-    setDisp_->refillUnits();
-    bool ok = false;
-    const int pattern = monitor_->single().ptn->text().trimmed().toInt(&ok);
     setDisp_->show();
     setDisp_->raise();
     setDisp_->activateWindow();
-    setDisp_->selectPattern(ok ? pattern : 0);
-    setDisp_->selectUnit(std::max(0, main_->cmbName->currentIndex()));
+    // A running transfer owns the screen's unit: only bring the screen forward.
+    if (bulkTransferRunning(state_->edit)) return;
+    setDisp_->refillUnits();
+    const int unit = std::clamp(main_->cmbName->currentIndex(), 0, std::max(0, state_->line.UnitCount - 1));
+    // The pattern the main window shows for that unit, from the tables (its label may be stale).
+    const auto &m = state_->line.MonitorTable;
+    const int pattern =
+        shownPattern(m(code::Status, unit), m(code::PtnStep, unit), state_->settings.param(code::PatternToRun, unit));
+    setDisp_->selectUnit(unit);
+    if (ending_) return;
+    setDisp_->selectPattern(pattern >= 0 && pattern < kPatterns ? pattern : 0);
 }
 
 void Application::readUnitSettings(int unit) {

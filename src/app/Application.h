@@ -18,6 +18,7 @@ class DataLogging;
 class ZRChart;
 class MainDisp;
 class OperationCommands;
+class MainMenus;
 class PollCycle;
 class SubDisp_History;
 class Opuning;
@@ -53,6 +54,7 @@ public:
     void finish();
 
     AppState &state() { return *state_; }
+    Services &services() { return services_; }
     ControllerLink &link() { return *link_; }
     DataItemOps &ops() { return *ops_; }
     LinkHooks &hooks() { return hooks_; }
@@ -70,7 +72,8 @@ public:
     SubDisp_TRS *transferDialog() { return trs_.get(); }
     WaitDisp *waitDialog() { return waitDisp_.get(); }
     SubDisp_Copy *copyDialog() { return copy_.get(); }
-    // mnuSetDisp: the settings screen on the main window's unit and pattern.
+    MainMenus *menus() { return menus_.get(); }
+    // mnuSetDisp after the password: the settings screen on the main window's unit and pattern.
     void openSettingsScreen();
     DataLogging *logging() { return logging_; }
     ZRChart *chart() { return chart_; }
@@ -120,6 +123,8 @@ private:
     std::unique_ptr<SubDisp_Copy> copy_;
     DataLogging *logging_ = nullptr;  // owned by the main window
     ZRChart *chart_ = nullptr;
+    // Last: its dialogs go before the windows they belong to.
+    std::unique_ptr<MainMenus> menus_;
     bool ending_ = false;
     bool looping_ = false;
 };

@@ -4,6 +4,7 @@
 #include "app/AppHome.h"
 #include "platform/Choosers.h"
 #include "platform/Clock.h"
+#include "platform/Printers.h"
 #include "platform/Prompts.h"
 #include "platform/UnixSignals.h"
 #include "Version.h"
@@ -73,6 +74,7 @@ int main(int argc, char **argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZR-750 モニタ"));
+    QApplication::setApplicationVersion(QString::fromLatin1(zr750::kVersion));
     QApplication::setDesktopFileName(QStringLiteral("zr750-monitor"));  // its menu entry and icon
     const QStringList families = QFontDatabase::families();
     for (const char *f : {"IPAGothic", "IPAPGothic", "Noto Sans CJK JP"}) {
@@ -88,7 +90,8 @@ int main(int argc, char **argv) {
     zr750::MessageBoxPrompts prompts;
     zr750::SystemClock clock;
     zr750::DialogChoosers choosers;
-    zr750::Services services{prompts, clock, choosers};
+    zr750::SystemPrinters printers;
+    zr750::Services services{prompts, clock, choosers, printers};
     zr750::Application program(home, services);
     zr750::UnixSignals unixSignals;
     QObject::connect(&unixSignals, &zr750::UnixSignals::terminate, &program, &zr750::Application::endProgram);
