@@ -110,13 +110,17 @@ private slots:
     }
     void cleanup() { QDir::setCurrent(cwd); }
 
+    // ｽﾀｰﾄ of the logging menu follows its own rule (a file must be named first) and is left out.
     void everyItemIsAvailable() {
         Run run(home);
         MainDisp *m = run.main();
         for (QAction *a : {m->mnupsel, m->mnuPrint, m->mnuEND, m->mnuName, m->mnuSetDisp, m->mnuNom, m->mnuMin,
-                           m->mnuMax, m->mnuHyst, m->mnuPassChg, m->mnuComm, m->mnuHelp2, m->mnuAbout})
+                           m->mnuMax, m->mnuLognameS, m->mnuLognameD, m->mnuLogitv, m->mnuHyst,
+                           m->mnuPassChg, m->mnuComm, m->mnuHelp2, m->mnuAbout})
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         SubDisp_Set *set = run.app->settingsScreen();
+        for (QAction *a : set->findChildren<QAction *>())
+            if (!a->objectName().isEmpty()) QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         QVERIFY(set->mnupsel->isEnabled());
         QVERIFY(set->mnuPrint->isEnabled());
     }
