@@ -123,7 +123,7 @@ void MainDisp::buildMenus() {
     mnuHelp2 = namedAction(mnuHelp, "mnuHelp2", QStringLiteral("ﾍﾙﾌﾟ(&M)"));
     mnuAbout = namedAction(mnuHelp, "mnuAbout", QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)"));
 
-    // Screens that are not built yet stay visible but unavailable.
+    // Unavailable until the windows behind them are connected (and logging start until a file is named).
     for (QAction *a : {mnupsel, mnuPrint, mnuSetDisp, mnulogin, mnuLognameS, mnuLognameD, mnuLogitv, mnuHyst,
                        mnuPassChg, mnuHelp2, mnuAbout})
         a->setEnabled(false);
