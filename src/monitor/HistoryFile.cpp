@@ -1,6 +1,7 @@
 #include "monitor/HistoryFile.h"
 
 #include "platform/BasicFormat.h"
+#include "platform/RecordFile.h"
 #include "platform/Text.h"
 
 #include <QFile>
@@ -29,18 +30,16 @@ QByteArray quotedLine(const QStringList &fields) {
 }
 
 bool writeHistoryHeader(const QString &path, const QDateTime &start) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     const QByteArray bytes =
         quotedLine({QStringLiteral("ZR-750 Alarm History"), QStringLiteral("    Data  : "), shortDate(start.date())}) +
         quotedLine({QStringLiteral("Time"), QStringLiteral("Channel"), QStringLiteral("Contain")});
-    return f.write(bytes) == bytes.size() && f.flush();
+    QFile f(path);
+    if (!openRegularFile(f, QIODevice::ReadWrite) || !f.resize(0)) return false;
+    if (f.write(bytes) == bytes.size() && f.flush()) return true;
+    f.resize(0);
+    return false;
 }
 
-bool appendLine(const QString &path, const QByteArray &line) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
-    return f.write(line) == line.size() && f.flush();
-}
+bool appendLine(const QString &path, const QByteArray &line) { return appendWhole(path, line); }
 
 }  // namespace zr750

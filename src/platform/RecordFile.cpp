@@ -6,7 +6,42 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zr750 {
+
+bool openRegularFile(QFile &file, QIODevice::OpenMode mode) {
+    int flags = O_CLOEXEC | O_NONBLOCK;
+    if (mode & QIODevice::Append) flags |= O_WRONLY | O_APPEND | O_CREAT;
+    else if (mode & QIODevice::WriteOnly) flags |= O_RDWR | O_CREAT;
+    else flags |= O_RDONLY;
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), flags, 0666);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    // Blocking again for the transfer itself; unbuffered so a short write shows at once.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, mode | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+bool appendWhole(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    if (!openRegularFile(f, QIODevice::WriteOnly | QIODevice::Append)) return false;
+    const qint64 before = f.size();
+    if (f.write(bytes) == bytes.size() && f.flush()) return true;
+    // A cut line would run into the next one: take the part back.
+    f.resize(before);
+    return false;
+}
 
 bool RecordFile::exists() const { return QFileInfo::exists(path_); }
 
@@ -19,7 +54,7 @@ std::optional<int> RecordFile::recordCount() const {
 std::optional<QByteArray> RecordFile::read(int n) const {
     if (n < 1) return std::nullopt;
     QFile f(path_);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!openRegularFile(f, QIODevice::ReadOnly)) return std::nullopt;
     const qint64 off = qint64(n - 1) * len_;
     if (f.size() < off + len_ || !f.seek(off)) return std::nullopt;
     QByteArray b = f.read(len_);
@@ -30,22 +65,21 @@ std::optional<QByteArray> RecordFile::read(int n) const {
 bool RecordFile::write(int n, const QByteArray &record) const {
     if (n < 1 || record.size() != len_) return false;
     QFile f(path_);
-    if (!f.open(QIODevice::ReadWrite)) return false;
+    if (!openRegularFile(f, QIODevice::ReadWrite)) return false;
+    const qint64 before = f.size();
     const qint64 off = qint64(n - 1) * len_;
-    if (f.size() < off) {
-        // Records in between come into being as zeros, as they would in a random-access file.
-        if (!f.resize(off)) return false;
-    }
-    if (!f.seek(off)) return false;
-    if (f.write(record) != len_) return false;
-    return f.flush();
+    // Records in between come into being as zeros, as they would in a random-access file.
+    const bool ok = (f.size() >= off || f.resize(off)) && f.seek(off) && f.write(record) == len_ && f.flush();
+    if (!ok && f.size() > before) f.resize(before);
+    return ok;
 }
 
 bool RecordFile::writeAll(const QByteArray &records) const {
     if (records.size() % len_ != 0) return false;
     QSaveFile f(path_);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(records) != records.size()) {
+    // commit() would rename a short file over the old one when its own flush fails: flush first.
+    if (f.write(records) != records.size() || !f.flush() || f.error() != QFileDevice::NoError) {
         f.cancelWriting();
         return false;
     }

@@ -2,11 +2,19 @@
 // Fixed-length record files: records numbered from 1, integers little-endian.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <cstdint>
 #include <optional>
 
 namespace zr750 {
+
+// Opens a regular file only: a FIFO, device or folder under a data file's name fails at once
+// instead of blocking. `mode` is ReadOnly, ReadWrite (created when missing) or Append.
+bool openRegularFile(QFile &file, QIODevice::OpenMode mode);
+
+// Appends `bytes` whole or not at all: a failed write (full disk, size limit) cuts the file back.
+bool appendWhole(const QString &path, const QByteArray &bytes);
 
 class RecordFile {
 public:
@@ -19,7 +27,8 @@ public:
     std::optional<int> recordCount() const;
     // Record n (1-based); nullopt when absent or unreadable.
     std::optional<QByteArray> read(int n) const;
-    // Writes record n in place (the file grows as needed). False on any failure.
+    // Writes record n in place (the file grows as needed). False on any failure, which leaves the
+    // file at its old length.
     bool write(int n, const QByteArray &record) const;
     // Replaces the whole file at once so that a failure never leaves half a file behind.
     bool writeAll(const QByteArray &records) const;

@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 using namespace zr750;
 
 namespace {
@@ -115,6 +119,72 @@ TEST(RecordFile, WriteAllReplacesWholeAndFailsCleanly) {
     RecordFile nowhere(dir.filePath("missing/A.DAT"), 4);
     EXPECT_FALSE(nowhere.writeAll(QByteArray(4, 'x')));
     EXPECT_FALSE(nowhere.write(1, QByteArray(4, 'x')));
+}
+
+// A disk that fills up half way through a write, made with a file-size limit on this process.
+class FullDisk : public ::testing::Test {
+protected:
+    static constexpr rlim_t kLimit = 2048;
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_), 0);
+        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    }
+    void TearDown() override {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, oldHandler_);
+    }
+    void fill() {
+        rlimit r = old_;
+        r.rlim_cur = kLimit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &r), 0);
+    }
+    QByteArray bytesOf(const QString &name) {
+        QFile f(dir_.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    }
+    QTemporaryDir dir_;
+    rlimit old_{};
+    sighandler_t oldHandler_ = SIG_DFL;
+};
+
+TEST_F(FullDisk, WholeFileWriteFailsAndKeepsTheOldFile) {
+    const QByteArray old(4096, 'o');
+    RecordFile f(dir_.filePath("ZR7NAME.DAT"), 128);
+    ASSERT_TRUE(f.writeAll(old));
+    fill();
+    EXPECT_FALSE(f.writeAll(QByteArray(4096, 'n')));
+    EXPECT_EQ(bytesOf("ZR7NAME.DAT"), old);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"ZR7NAME.DAT"});  // no temporary left
+
+    RecordFile fresh(dir_.filePath("ZR7TYPE.DAT"), 128);  // a first start on a full disk
+    EXPECT_FALSE(fresh.writeAll(QByteArray(4096, 't')));
+    EXPECT_FALSE(fresh.exists());
+}
+
+TEST_F(FullDisk, RecordWriteAndAppendLeaveNoPart) {
+    RecordFile f(dir_.filePath("R.DAT"), 1000);
+    ASSERT_TRUE(f.write(1, QByteArray(1000, 'a')));
+    ASSERT_TRUE(appendWhole(dir_.filePath("H.txt"), QByteArray(1500, 'h')));
+    fill();
+    EXPECT_FALSE(f.write(3, QByteArray(1000, 'c')));  // would end at 3000
+    EXPECT_EQ(bytesOf("R.DAT"), QByteArray(1000, 'a'));
+    EXPECT_FALSE(appendWhole(dir_.filePath("H.txt"), QByteArray(1000, 'i')));
+    EXPECT_EQ(bytesOf("H.txt"), QByteArray(1500, 'h'));
+    EXPECT_TRUE(appendWhole(dir_.filePath("H.txt"), QByteArray(500, 'j')));  // what fits still goes
+    EXPECT_EQ(bytesOf("H.txt").size(), 2000);
+}
+
+TEST(RecordFile, OnlyRegularFilesAreOpened) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("ZR7INIT.DAT");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    RecordFile f(fifo, 8);
+    EXPECT_EQ(f.read(1), std::nullopt);  // would block for a writer if opened
+    EXPECT_EQ(f.recordCount(), std::nullopt);
+    EXPECT_FALSE(f.write(1, QByteArray(8, 'x')));
+    EXPECT_FALSE(appendWhole(fifo, "x"));
+    EXPECT_EQ(RecordFile(dir.path(), 8).read(1), std::nullopt);  // a folder
 }
 
 }  // namespace
