@@ -31,6 +31,7 @@ void PollTimer::fire() {
     emit timeout();
     inTick_ = false;
     if (enabled_) arm(interval_ - int(sinceTickStart_.elapsed()));
+    emit tickEnded();
 }
 
 }  // namespace zr750

@@ -26,6 +26,8 @@ public slots:
 
 signals:
     void timeout();
+    // A tick has returned (work deferred until after it may run now).
+    void tickEnded();
 
 private:
     void arm(int ms);
