@@ -39,15 +39,20 @@
 #include <QApplication>
 #include <algorithm>
 #include <QComboBox>
+#include <QDialog>
 #include <QMenu>
 #include <QDir>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
 
 namespace zr750 {
 
 Application::Application(QString home, Services services, EnvLookup env)
-    : home_(std::move(home)), services_(services), state_(std::make_unique<AppState>()) {
+    : home_(std::move(home)), prompts_(services.prompts), services_{prompts_, services.clock},
+      state_(std::make_unique<AppState>()) {
+    tickPrompts_ = std::make_unique<DeferredPrompts>(services_.prompts, [this] { return main_ && main_->tmrComm->inTick(); });
+    tickServices_ = std::make_unique<Services>(Services{*tickPrompts_, services_.clock});
     // The link comes first, before any file is touched.
     const QString simOptions = env ? env(QStringLiteral("ZR750_SIM")) : QString();
     link_ = std::make_unique<ControllerLink>(std::move(env), [simOptions](const QString &device) -> std::unique_ptr<Transport> {
@@ -55,7 +60,7 @@ Application::Application(QString home, Services services, EnvLookup env)
         return std::make_unique<SerialTransport>();
     });
     exchanger_ = std::make_unique<Exchanger>(*link_, state_->line);
-    ops_ = std::make_unique<DataItemOps>(*exchanger_, state_->settings, state_->edit, services_.prompts, hooks_);
+    ops_ = std::make_unique<DataItemOps>(*exchanger_, state_->settings, state_->edit, *tickPrompts_, hooks_);
     hooks_.yield = [this] { yield(); };
     hooks_.advanceProgress = [this] { advanceProgress(); };
     hooks_.waitWindow = [this](bool shown) {
@@ -103,19 +108,29 @@ void Application::startProcedure() {
     opuning_ = std::make_unique<Opuning>(st, services_);
     connect(opuning_.get(), &Opuning::endProgram, this, &Application::endProgram);
 
-    if (!QDir::setCurrent(home_)) services_.prompts.information(msg::homeFailed(home_));
+    if (!QFileInfo(home_).isDir() || !QDir::setCurrent(home_)) {
+        // Every file would land wherever the program was started from.
+        services_.prompts.information(msg::homeFailed(home_));
+        exitCode_ = 1;
+        endProgram();
+        return;
+    }
     const QDir here = QDir::current();
-    for (const char *folder : {"Logging", "History"})
-        if (!here.exists(QString::fromLatin1(folder)) && !here.mkdir(QString::fromLatin1(folder)))
-            services_.prompts.information(msg::folderFailed(here.absoluteFilePath(QString::fromLatin1(folder))));
+    // A regular file under a folder's name is a folder that cannot be made.
+    const auto makeFolder = [&](const QString &folder) {
+        if (!QFileInfo(here.filePath(folder)).isDir() && !here.mkdir(folder))
+            services_.prompts.information(msg::folderFailed(here.absoluteFilePath(folder)));
+    };
+    makeFolder(QStringLiteral("Logging"));
+    makeFolder(QStringLiteral("History"));
 
     const QDateTime start = services_.clock.now();
     st.HistoryFilePath = here.absoluteFilePath(QStringLiteral("History/") + historyFileName(start));
     if (!writeHistoryHeader(st.HistoryFilePath, start))
         services_.prompts.information(msg::historyFileFailed(st.HistoryFilePath));
 
-    if (!here.exists(QStringLiteral("Setdata")) && !here.mkdir(QStringLiteral("Setdata")))
-        services_.prompts.information(msg::folderFailed(here.absoluteFilePath(QStringLiteral("Setdata"))));
+    makeFolder(QStringLiteral("Setdata"));
+    if (ending_) return;
 
     if (const auto conn = loadConnectionSettings()) {
         st.conn = *conn;
@@ -125,10 +140,12 @@ void Application::startProcedure() {
     } else {
         defaultSetup();
     }
+    if (ending_) return;
 
     st.line.PollMode = 0;
     specDlg_ = std::make_unique<SubDisp_SSet>(st, services_);
     specDlg_->TypeLoad();
+    if (ending_) return;
 
     main_ = std::make_unique<MainDisp>(st, services_);
     monitor_ = std::make_unique<AllMonitor>(st, *main_);
@@ -147,7 +164,7 @@ void Application::startProcedure() {
     connect(nameDlg_.get(), &SubDisp_Name::namesChanged, main_.get(), &MainDisp::NameSet);
     connect(tsNameDlg_.get(), &SubDisp_Tsname::tsNamesChanged, main_.get(), &MainDisp::Tsnameset);
 
-    history_ = std::make_unique<AlarmHistory>(st, services_);
+    history_ = std::make_unique<AlarmHistory>(st, *tickServices_);
     hooks_.statusChanged = [this](int u) { history_->AlarmChk(u); };
     historyDlg_ = std::make_unique<SubDisp_History>(st, *history_, main_.get());
     main_->mnuHyst->setEnabled(true);
@@ -159,6 +176,8 @@ void Application::startProcedure() {
 
     poll_ = std::make_unique<PollCycle>(st, *exchanger_, *ops_, hooks_);
     connect(main_->tmrComm, &PollTimer::timeout, this, [this] { poll_->tick(); });
+    connect(main_->tmrComm, &PollTimer::tickEnded, tickPrompts_.get(), &DeferredPrompts::showQueued,
+            Qt::QueuedConnection);
     buildSettingsScreens();
     menus_ = std::make_unique<MainMenus>(*this);
     connect(main_->cmbName, qOverload<int>(&QComboBox::activated), this, &Application::unitChosen);
@@ -348,7 +367,7 @@ int Application::run() {
         looping_ = false;
     }
     finish();
-    return 0;
+    return exitCode_;
 }
 
 void Application::endProgram() {
@@ -357,6 +376,15 @@ void Application::endProgram() {
     state_->line.ShutdownRequested = -1;
     // Long reads in progress end at their next item.
     state_->edit.TransferMode = TransferAbort;
+    // No box may hold the end: what is open now closes, and nothing more is shown.
+    prompts_.close();
+    tickPrompts_->discard();
+    for (int i = 0; i < 16; ++i) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal) break;
+        if (auto *dialog = qobject_cast<QDialog *>(modal)) dialog->done(QDialog::Rejected);
+        else modal->close();
+    }
     // exit(), not quit(): quit() would first try to close every window, and the main window asks.
     if (main_) main_->allowClose();
     if (looping_) QCoreApplication::exit(0);

@@ -5,6 +5,8 @@
 #include "link/ControllerLink.h"
 #include "link/DataItems.h"
 #include "link/Exchange.h"
+#include "platform/DeferredPrompts.h"
+#include "platform/Prompts.h"
 
 #include <QObject>
 #include <QString>
@@ -43,7 +45,7 @@ public:
     Application(QString home, Services services, EnvLookup env = systemEnv());
     ~Application() override;
 
-    // The whole life of the program; returns the exit code.
+    // The whole life of the program; returns the exit code (not 0 when the start could not go on).
     int run();
 
     // Steps, public for tests.
@@ -58,6 +60,9 @@ public:
     ControllerLink &link() { return *link_; }
     DataItemOps &ops() { return *ops_; }
     LinkHooks &hooks() { return hooks_; }
+    // Boxes raised from the poll tick or a transfer step go through these: shown after the tick.
+    DeferredPrompts &tickPrompts() { return *tickPrompts_; }
+    Services &tickServices() { return *tickServices_; }
     Opuning *opuning() { return opuning_.get(); }
     MainDisp *mainDisp() { return main_.get(); }
     SubDisp_Name *nameDialog() { return nameDlg_.get(); }
@@ -78,9 +83,10 @@ public:
     DataLogging *logging() { return logging_; }
     ZRChart *chart() { return chart_; }
     bool ending() const { return ending_; }
+    int exitCode() const { return exitCode_; }
 
 public slots:
-    // Ends the program without asking (confirmed end, changed settings, SIGINT/SIGTERM).
+    // Ends the program without asking (confirmed end, changed settings, SIGINT, SIGTERM, SIGHUP).
     void endProgram();
 
 private:
@@ -94,7 +100,10 @@ private:
     void buildSettingsScreens();
 
     QString home_;
+    ClosablePrompts prompts_;
     Services services_;
+    std::unique_ptr<DeferredPrompts> tickPrompts_;
+    std::unique_ptr<Services> tickServices_;
     std::unique_ptr<AppState> state_;
     std::unique_ptr<ControllerLink> link_;
     std::unique_ptr<Exchanger> exchanger_;
@@ -127,6 +136,7 @@ private:
     std::unique_ptr<MainMenus> menus_;
     bool ending_ = false;
     bool looping_ = false;
+    int exitCode_ = 0;
 };
 
 }  // namespace zr750

@@ -33,6 +33,25 @@ private:
     QWidget *parent_;
 };
 
+// Passes every box on until closed; after that nothing is shown and every question is answered No
+// (the program is ending and no one is to be kept waiting).
+class ClosablePrompts : public Prompts {
+public:
+    explicit ClosablePrompts(Prompts &inner) : inner_(inner) {}
+    void information(const QString &text, const QString &title, PromptIcon icon) override {
+        if (!closed_) inner_.information(text, title, icon);
+    }
+    bool question(const QString &text, const QString &title, PromptIcon icon) override {
+        return !closed_ && inner_.question(text, title, icon);
+    }
+    void close() { closed_ = true; }
+    bool closed() const { return closed_; }
+
+private:
+    Prompts &inner_;
+    bool closed_ = false;
+};
+
 // Records what was shown; answers questions from a script (Yes when the script is empty).
 class ScriptedPrompts : public Prompts {
 public:

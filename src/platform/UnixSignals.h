@@ -1,5 +1,5 @@
 #pragma once
-// Turns SIGINT and SIGTERM into a Qt signal, delivered in the event loop.
+// Turns SIGINT, SIGTERM and SIGHUP into a Qt signal, delivered in the event loop.
 
 #include <QObject>
 

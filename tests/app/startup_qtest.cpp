@@ -11,6 +11,7 @@
 #include "monitor/PollTimer.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
+#include "platform/UnixSignals.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace zr750;
 using namespace zr750::test;
@@ -135,17 +138,81 @@ private slots:
         QCOMPARE(fileBytes(d.filePath("ZR7INIT.DAT")), QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00", 8));
     }
 
-    void unwritableHistoryFolderIsNamedAndKeepsTheSettings() {
+    void folderThatIsAFileIsNamedAndKeepsTheSettings_data() {
+        QTest::addColumn<QString>("folder");
+        for (const char *f : {"History", "Logging", "Setdata"}) QTest::newRow(f) << QString::fromLatin1(f);
+    }
+    void folderThatIsAFileIsNamedAndKeepsTheSettings() {
+        QFETCH(QString, folder);
         const QDir d(home);
         writeBytes(d.filePath("ZR7INIT.DAT"), QByteArray("\x04\x00\x00\x00\x00\x00\x00\x00", 8));
-        writeBytes(d.filePath("History"), "a file where the folder should be");
+        writeBytes(d.filePath(folder), "a file where the folder should be");
         Run run(home, QStringLiteral("sim"));
         run.start();
         QCOMPARE(run.app->state().line.UnitCount, int16_t(4));
         QCOMPARE(fileBytes(d.filePath("ZR7INIT.DAT")), QByteArray("\x04\x00\x00\x00\x00\x00\x00\x00", 8));
         QVERIFY(run.prompts.texts().size() >= 1);
-        QVERIFY(run.prompts.texts().first().contains(d.absoluteFilePath("History")));
+        QCOMPARE(run.prompts.texts().first(), msg::folderFailed(d.absoluteFilePath(folder)));
         QVERIFY(!run.prompts.texts().contains(msg::kDefaultSetup));
+    }
+
+    void unusableApplicationFolderStopsAfterItsMessage() {
+        const QDir d(home);
+        writeBytes(d.filePath("plain"), "a regular file");
+        const QString bad = d.filePath("plain/zr750");
+        QTemporaryDir startedFrom;
+        QDir::setCurrent(startedFrom.path());
+        Run run(bad, QStringLiteral("sim"));
+        QVERIFY(run.app->run() != 0);
+        QCOMPARE(run.prompts.texts(), QStringList{msg::homeFailed(bad)});
+        QCOMPARE(QDir(startedFrom.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{});
+        QVERIFY(!run.app->link().isOpen());
+    }
+
+    // SIGTERM, SIGINT or SIGHUP while a real modal box or window waits for OK ends the program at once.
+    void signalClosesTheOpenStartupWindow_data() {
+        QTest::addColumn<bool>("initFile");
+        QTest::addColumn<int>("sig");
+        QTest::newRow("default set-up message, SIGTERM") << false << SIGTERM;
+        QTest::newRow("first-start specification window, SIGHUP") << true << SIGHUP;
+        QTest::newRow("first-start specification window, SIGINT") << true << SIGINT;
+    }
+    void signalClosesTheOpenStartupWindow() {
+        QFETCH(bool, initFile);
+        QFETCH(int, sig);
+        const QDir d(home);
+        if (initFile) writeBytes(d.filePath("ZR7INIT.DAT"), QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00", 8));
+        MessageBoxPrompts boxes;
+        FixedClock clock;
+        Services services{boxes, clock};
+        Application app(home, services, [](const QString &name) {
+            return name == QLatin1String("ZR750_COM1") ? QStringLiteral("sim") : QString();
+        });
+        UnixSignals unixSignals;
+        connect(&unixSignals, &UnixSignals::terminate, &app, &Application::endProgram);
+        bool modalSeen = false;
+        QTimer poke;
+        connect(&poke, &QTimer::timeout, [&] {
+            if (!QApplication::activeModalWidget() || modalSeen) return;
+            modalSeen = true;
+            ::raise(sig);
+        });
+        poke.start(10);
+        // Should the end not come, OK is pressed for the operator so that the test fails instead of hanging.
+        bool rescued = false;
+        QTimer rescue;
+        connect(&rescue, &QTimer::timeout, [&] {
+            rescued = true;
+            if (auto *w = QApplication::activeModalWidget()) w->close();
+        });
+        rescue.start(5000);
+        QCOMPARE(app.run(), 0);
+        QVERIFY(modalSeen);
+        QVERIFY(!rescued);
+        QVERIFY(app.ending());
+        QVERIFY(!QFile::exists(d.filePath("ZR7TYPE.DAT")));  // the window was not answered
+        QVERIFY(!app.mainDisp() || !app.mainDisp()->isVisible());
+        QVERIFY(!app.link().isOpen());
     }
 
     void openingScreenOk() {
