@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace zr750 {
 
 EnvLookup systemEnv() {
@@ -26,6 +28,13 @@ QString resolvePortName(const QString &portName, const EnvLookup &env,
     return QStringLiteral("/dev/ttyS%1").arg(n - 1);
 }
 
+LinkLog stderrLog() {
+    return [](const QString &line) {
+        std::fprintf(stderr, "zr750-monitor: %s\n", line.toLocal8Bit().constData());
+        std::fflush(stderr);
+    };
+}
+
 ControllerLink::ControllerLink(EnvLookup env, TransportFactory factory)
     : env_(std::move(env)), factory_(std::move(factory)) {
     if (!factory_) {
@@ -43,6 +52,7 @@ int ControllerLink::baud() const {
 
 bool ControllerLink::OpenLink() {
     error_.clear();
+    lost_ = false;
     const QString device = resolvePortName(portName_, env_);
     if (device.isEmpty()) {
         error_ = QStringLiteral("unknown port name %1").arg(portName_);
@@ -59,8 +69,31 @@ bool ControllerLink::OpenLink() {
     if (!transport_->open(s)) {
         error_ = transport_->errorText();
         transport_.reset();
+        if (log_) log_(QStringLiteral("cannot open the serial port %1").arg(error_.isEmpty() ? device : error_));
         return false;
     }
+    settings_ = s;
+    return true;
+}
+
+void ControllerLink::lose() {
+    lost_ = true;
+    transport_->close();
+    nextAttempt_ = now_() + kReopenInterval;
+    const QString why = transport_->errorText();
+    if (log_)
+        log_(QStringLiteral("line lost (%1); units show a communication error, opening it again every %2 s")
+                 .arg(why.isEmpty() ? settings_.device : why)
+                 .arg(kReopenInterval.count() / 1000));
+}
+
+bool ControllerLink::reopen() {
+    const SteadyTime now = now_();
+    if (now < nextAttempt_) return false;
+    nextAttempt_ = now + kReopenInterval;
+    if (!transport_->open(settings_)) return false;
+    lost_ = false;
+    if (log_) log_(QStringLiteral("line back: %1").arg(settings_.device));
     return true;
 }
 
@@ -80,9 +113,12 @@ void ControllerLink::Exchange(const QByteArray &address, const QByteArray &subAd
                               const QByteArray &commandType, const QByteArray &dataItem, const QByteArray &data,
                               int16_t /*frameKind*/, QByteArray &reply) {
     reply.clear();
+    // A lost line answers nothing, like a silent unit, until its device opens again.
+    if (lost_ && transport_ && !reopen()) return;
     if (!isOpen()) return;
     const QByteArray req = framing::request(address, subAddress, commandType, dataItem, data);
     if (!transport_->write(req)) {
+        if (transport_->failed()) return lose();
         reply = QByteArray(1, framing::ESC);
         return;
     }
@@ -94,6 +130,10 @@ void ControllerLink::Exchange(const QByteArray &address, const QByteArray &subAd
     bool foreign = false;
     for (;;) {
         const QByteArray chunk = transport_->read(deadline);
+        if (transport_->failed()) {
+            reply.clear();
+            return lose();
+        }
         if (chunk.isEmpty()) break;  // deadline reached
         for (char c : chunk) received.append(char(c & 0x7F));
         QByteArray text;
@@ -140,6 +180,7 @@ void ControllerLink::Close() {
     if (transport_) transport_->close();
     transport_.reset();
     enabled_ = false;
+    lost_ = false;
 }
 
 }  // namespace zr750

@@ -18,8 +18,15 @@ EnvLookup systemEnv();
 // "COM1".."COM8" → device path, or "sim" for the built-in simulated line. Empty for other names.
 QString resolvePortName(const QString &portName, const EnvLookup &env, const std::function<bool(const QString &)> &exists = {});
 
+// Where the link records the loss and return of the line: one line each on standard error.
+using LinkLog = std::function<void(const QString &line)>;
+LinkLog stderrLog();
+
 class ControllerLink {
 public:
+    // How long a lost line waits between attempts to open its device again.
+    static constexpr std::chrono::milliseconds kReopenInterval{2000};
+
     // Makes the transport for a resolved device ("sim" or a path); without one, every device is a serial port.
     using TransportFactory = std::function<std::unique_ptr<Transport>(const QString &device)>;
 
@@ -49,13 +56,22 @@ public:
     void Close();
 
     bool isOpen() const;
+    // The device failed under the open line; the link opens it again by itself, every kReopenInterval
+    // at most, from the exchanges the poll keeps asking for (which get no reply meanwhile).
+    bool lineLost() const { return lost_; }
     QString lastError() const { return error_; }
+    void setLog(LinkLog log) { log_ = std::move(log); }
+    // The time the reopen attempts are measured by (tests set it).
+    void setClock(std::function<SteadyTime()> now) { now_ = std::move(now); }
     int baud() const;
     // Replaces the transport directly (tests).
     void setTransport(std::unique_ptr<Transport> t);
     Transport *transport() { return transport_.get(); }
 
 private:
+    void lose();
+    bool reopen();
+
     EnvLookup env_;
     TransportFactory factory_;
     std::unique_ptr<Transport> transport_;
@@ -66,6 +82,11 @@ private:
     bool enabled_ = false;
     int replyWaitMs_ = 200;
     QString error_;
+    LineSettings settings_;
+    bool lost_ = false;
+    SteadyTime nextAttempt_{};
+    LinkLog log_ = stderrLog();
+    std::function<SteadyTime()> now_ = [] { return std::chrono::steady_clock::now(); };
 };
 
 }  // namespace zr750

@@ -1,7 +1,15 @@
 #include "link/SerialTransport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zr750 {
 
@@ -13,12 +21,53 @@ bool SerialTransport::isPseudoTerminal(const QString &device) {
     return real.startsWith(QLatin1String("/dev/pts/")) || real == QLatin1String("/dev/ptmx");
 }
 
+QString SerialTransport::openFailureReason(const QString &device, const QString &portError) {
+    const QByteArray path = QFile::encodeName(device);
+    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        // It opens for us: another program holds its lock, or it refused the line settings.
+        return portError.contains(QLatin1String("lock"), Qt::CaseInsensitive)
+                   ? QStringLiteral("busy: another program is using it")
+                   : portError;
+    }
+    const int err = errno;
+    switch (err) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return QStringLiteral("no such device");
+    case EACCES:
+    case EPERM: {
+        QString group = QStringLiteral("dialout");
+        struct stat st {};
+        if (::stat(path.constData(), &st) == 0)
+            if (const struct group *g = ::getgrgid(st.st_gid)) group = QString::fromLocal8Bit(g->gr_name);
+        return QStringLiteral("permission denied: the user must belong to the group '%1' that owns the device "
+                              "(sudo adduser $USER %1, then log in again)")
+            .arg(group);
+    }
+    case EBUSY:
+        return QStringLiteral("busy: another program is using it");
+    default:
+        return QString::fromLocal8Bit(std::strerror(err));
+    }
+}
+
+void SerialTransport::fail(const QString &why) {
+    failed_ = true;
+    error_ = QStringLiteral("%1: %2").arg(device_, why);
+    close();
+}
+
 bool SerialTransport::open(const LineSettings &s) {
     close();
+    failed_ = false;
+    device_ = s.device;
     port_ = std::make_unique<QSerialPort>();
     port_->setPortName(s.device);
     if (!port_->open(QIODevice::ReadWrite)) {
-        error_ = QStringLiteral("%1: %2").arg(s.device, port_->errorString());
+        error_ = QStringLiteral("%1: %2").arg(s.device, openFailureReason(s.device, port_->errorString()));
         port_.reset();
         return false;
     }
@@ -46,12 +95,27 @@ void SerialTransport::close() {
 
 bool SerialTransport::isOpen() const { return port_ && port_->isOpen(); }
 
+namespace {
+// Errors after which the device is of no more use until it is opened again.
+bool deviceGone(QSerialPort::SerialPortError e) {
+    return e == QSerialPort::ResourceError || e == QSerialPort::ReadError || e == QSerialPort::WriteError ||
+           e == QSerialPort::NotOpenError;
+}
+}  // namespace
+
 bool SerialTransport::write(const QByteArray &bytes) {
     if (!isOpen()) return false;
-    if (port_->write(bytes) != bytes.size()) return false;
+    if (port_->write(bytes) != bytes.size() || deviceGone(port_->error())) {
+        fail(port_->errorString());
+        return false;
+    }
     // Bounded so that a stalled port cannot hang the program.
-    while (port_->bytesToWrite() > 0)
-        if (!port_->waitForBytesWritten(1000)) return false;
+    while (port_->bytesToWrite() > 0) {
+        if (!port_->waitForBytesWritten(1000)) {
+            if (deviceGone(port_->error())) fail(port_->errorString());
+            return false;
+        }
+    }
     return true;
 }
 
@@ -62,6 +126,10 @@ QByteArray SerialTransport::read(SteadyTime deadline) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return {};
         if (port_->waitForReadyRead(int(left.count()))) return port_->readAll();
+        if (deviceGone(port_->error())) {
+            fail(port_->errorString());
+            return {};
+        }
         if (port_->error() != QSerialPort::NoError && port_->error() != QSerialPort::TimeoutError) {
             port_->clearError();
             return {};

@@ -29,8 +29,11 @@ public:
     virtual QByteArray read(SteadyTime deadline) = 0;
     virtual void clearInput() = 0;
     virtual void clearOutput() = 0;
-    // Why open() failed, for diagnosis.
+    // Why open() failed, or why the line failed, for diagnosis.
     virtual QString errorText() const { return {}; }
+    // The device has gone away or broken under an open line (an unplugged adapter): the transport
+    // has closed itself, and only opening it again can bring the line back.
+    virtual bool failed() const { return false; }
 };
 
 }  // namespace zr750

@@ -11,7 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <sys/resource.h>
 
 using namespace zr750;
 
@@ -281,6 +286,64 @@ TEST_F(PtyCommands, EveryCommandOnTheWireAndInTheUnit) {
     EXPECT_TRUE(shown.contains(" MAN")) << shown.toStdString();
     EXPECT_EQ(ex->standardRead(0, 0x0C), ReplyAck);
     EXPECT_EQ(line.LastValue, 455);
+}
+
+// The adapter is pulled (the simulator and its pty go away) while polling, and comes back under the
+// same name: the link costs no CPU meanwhile and polling resumes by itself.
+TEST(PtyLineLoss, PulledAdapterCostsNoCpuAndComesBack) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("ttyZR");
+    const auto startSim = [&](QProcess &sim) {
+        sim.start(simBinary(), {"--pty", "--units", "0", "--link", name});
+        return sim.waitForStarted(5000) && sim.waitForReadyRead(5000);
+    };
+    auto sim = std::make_unique<QProcess>();
+    ASSERT_TRUE(startSim(*sim));
+    ControllerLink link([&](const QString &n) { return n == QLatin1String("ZR750_COM1") ? name : QString(); });
+    QStringList log;
+    link.setLog([&](const QString &l) { log << l; });
+    link.PortName("COM1");
+    ASSERT_TRUE(link.OpenLink()) << link.lastError().toStdString();
+    LineState line;
+    Exchanger ex(link, line);
+    EXPECT_EQ(ex.standardRead(0, 0x80), ReplyAck);
+
+    sim->write("quit\n");
+    ASSERT_TRUE(sim->waitForFinished(5000));
+    // Polled every 10 ms, as the poll timer does, for 3 s.
+    const auto cpu = [] {
+        rusage r{};
+        getrusage(RUSAGE_SELF, &r);
+        return r.ru_utime.tv_sec * 1e3 + r.ru_utime.tv_usec / 1e3 + r.ru_stime.tv_sec * 1e3 + r.ru_stime.tv_usec / 1e3;
+    };
+    const double cpuBefore = cpu();
+    QElapsedTimer gap;
+    gap.start();
+    int answered = 0;
+    while (gap.elapsed() < 3000) {
+        if (ex.standardRead(0, 0x80) == ReplyAck) ++answered;
+        QThread::msleep(10);
+    }
+    const double cpuMs = cpu() - cpuBefore;
+    RecordProperty("cpu_ms_over_3s_gap", int(cpuMs));
+    EXPECT_EQ(answered, 0);
+    EXPECT_EQ(line.CommError[0], 1);
+    EXPECT_LT(cpuMs, 600.0) << "CPU time over a 3 s gap";  // a spinning port takes all 3000
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith("line lost")) << log[0].toStdString();
+
+    sim = std::make_unique<QProcess>();
+    ASSERT_TRUE(startSim(*sim));
+    QElapsedTimer back;
+    back.start();
+    while (back.elapsed() < 6000 && ex.standardRead(0, 0x80) != ReplyAck) QThread::msleep(10);
+    EXPECT_EQ(line.ReplyClass, ReplyAck) << "polling did not resume";
+    EXPECT_EQ(line.CommError[0], 0);
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[1], "line back: " + name);
+    link.Close();
+    sim->write("quit\n");
+    if (!sim->waitForFinished(2000)) sim->kill();
 }
 
 }  // namespace

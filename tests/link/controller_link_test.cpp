@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <unistd.h>
+
 #include <QMap>
 
 using namespace zr750;
@@ -144,11 +148,67 @@ TEST(PortNames, ResolveThroughEnvironmentThenDevices) {
     EXPECT_EQ(resolvePortName("LPT1", lookup, exists), "");
 }
 
-TEST(ControllerLink, OpenLinkFailsOnAMissingDevice) {
-    ControllerLink link([](const QString &n) { return n == "ZR750_COM1" ? QString("/nonexistent/tty") : QString(); });
-    link.PortName("COM1");
-    EXPECT_FALSE(link.OpenLink());
-    EXPECT_FALSE(link.isOpen());
+TEST(ControllerLink, OpenFailureIsOneLineNamingDeviceAndReason) {
+    QTemporaryDir dir;
+    const QString locked = dir.filePath("ttyLocked");
+    QFile f(locked);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.setPermissions(QFileDevice::Permissions{});
+    struct Case {
+        QString device;
+        QString reason;
+        bool needsNonRoot;
+    };
+    const Case cases[] = {
+        {"/nonexistent/tty", "/nonexistent/tty: no such device", false},
+        {locked, locked + ": permission denied: the user must belong to the group", true},
+    };
+    for (const auto &c : cases) {
+        if (c.needsNonRoot && geteuid() == 0) continue;  // root opens anything
+        ControllerLink link([&](const QString &n) { return n == "ZR750_COM1" ? c.device : QString(); });
+        QStringList log;
+        link.setLog([&](const QString &l) { log << l; });
+        link.PortName("COM1");
+        EXPECT_FALSE(link.OpenLink());
+        EXPECT_FALSE(link.isOpen());
+        ASSERT_EQ(log.size(), 1) << c.device.toStdString();
+        EXPECT_TRUE(log[0].startsWith("cannot open the serial port " + c.reason)) << log[0].toStdString();
+    }
+}
+
+TEST(ControllerLink, UnpluggedLineIsReopenedEveryTwoSecondsAndComesBack) {
+    ScriptedTransport *peer = nullptr;
+    auto link = linkOver(peer, [](const QByteArray &req) { return replyFrame(framing::ACK, req, "0001"); });
+    SteadyTime now{};
+    link->setClock([&] { return now; });
+    QStringList log;
+    link->setLog([&](const QString &l) { log << l; });
+    LineState line;
+    Exchanger ex(*link, line);
+    EXPECT_EQ(ex.standardRead(0, 0x80), ReplyAck);
+
+    peer->unplugged = true;
+    const int opensBefore = peer->opens;
+    // Polled as fast as the tick allows for 5 s: no reply, one attempt to open per 2 s, no busy loop.
+    for (int ms = 0; ms < 5000; ms += 10) {
+        now = SteadyTime{} + std::chrono::milliseconds(ms);
+        EXPECT_EQ(ex.standardRead(1, 0x80), ReplyNone);
+        EXPECT_EQ(line.CommError[1], 1);
+    }
+    EXPECT_EQ(peer->opens - opensBefore, 2);  // at 2 s and 4 s
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith("line lost (/dev/ttyT: gone)")) << log[0].toStdString();
+    EXPECT_TRUE(link->lineLost());
+
+    peer->unplugged = false;
+    const int requestsBefore = int(peer->requests.size());
+    now = SteadyTime{} + std::chrono::milliseconds(6000);
+    EXPECT_EQ(ex.standardRead(1, 0x80), ReplyAck);  // 6 s: open again, and the request goes out
+    EXPECT_EQ(line.CommError[1], 0);
+    EXPECT_EQ(peer->requests.size(), requestsBefore + 1);
+    EXPECT_FALSE(link->lineLost());
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[1].startsWith("line back")) << log[1].toStdString();
 }
 
 }  // namespace

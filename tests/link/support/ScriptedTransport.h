@@ -23,11 +23,26 @@ public:
     QList<QByteArray> requests;
     int clearInputs = 0;
     int clearOutputs = 0;
+    int opens = 0;
+    // The device is unplugged: an open line fails at its next write, and it cannot be opened.
+    bool unplugged = false;
 
-    bool open(const LineSettings &) override { open_ = true; return true; }
+    bool open(const LineSettings &) override {
+        ++opens;
+        failed_ = false;
+        open_ = !unplugged;
+        return open_;
+    }
     void close() override { open_ = false; }
     bool isOpen() const override { return open_; }
+    bool failed() const override { return failed_; }
+    QString errorText() const override { return failed_ ? QStringLiteral("/dev/ttyT: gone") : QString(); }
     bool write(const QByteArray &bytes) override {
+        if (unplugged) {
+            failed_ = open_;
+            open_ = false;
+            return false;
+        }
         requests.append(bytes);
         pending_ = responder ? responder(bytes) : QByteArray();
         return true;
@@ -42,6 +57,7 @@ public:
 
 private:
     bool open_ = true;
+    bool failed_ = false;
     QByteArray pending_;
 };
 
