@@ -53,9 +53,23 @@ std::optional<int> RecordFile::recordCount() const {
 
 std::optional<QByteArray> RecordFile::read(int n) const {
     if (n < 1) return std::nullopt;
+    const qint64 off = qint64(n - 1) * len_;
+    if (!readTried_) {
+        readTried_ = true;
+        QFile f(path_);
+        // Data files are a few kilobytes; anything far larger is read record by record below.
+        constexpr qint64 kWholeFileLimit = 1 << 20;
+        if (openRegularFile(f, QIODevice::ReadOnly) && f.size() <= kWholeFileLimit) {
+            QByteArray all = f.readAll();
+            if (f.error() == QFileDevice::NoError) content_ = std::move(all);
+        }
+    }
+    if (content_) {
+        if (content_->size() < off + len_) return std::nullopt;
+        return content_->mid(off, len_);
+    }
     QFile f(path_);
     if (!openRegularFile(f, QIODevice::ReadOnly)) return std::nullopt;
-    const qint64 off = qint64(n - 1) * len_;
     if (f.size() < off + len_ || !f.seek(off)) return std::nullopt;
     QByteArray b = f.read(len_);
     if (b.size() != len_) return std::nullopt;
@@ -64,6 +78,8 @@ std::optional<QByteArray> RecordFile::read(int n) const {
 
 bool RecordFile::write(int n, const QByteArray &record) const {
     if (n < 1 || record.size() != len_) return false;
+    readTried_ = false;
+    content_.reset();
     QFile f(path_);
     if (!openRegularFile(f, QIODevice::ReadWrite)) return false;
     const qint64 before = f.size();
@@ -76,6 +92,8 @@ bool RecordFile::write(int n, const QByteArray &record) const {
 
 bool RecordFile::writeAll(const QByteArray &records) const {
     if (records.size() % len_ != 0) return false;
+    readTried_ = false;
+    content_.reset();
     QSaveFile f(path_);
     if (!f.open(QIODevice::WriteOnly)) return false;
     // commit() would rename a short file over the old one when its own flush fails: flush first.

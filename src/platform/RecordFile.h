@@ -25,7 +25,8 @@ public:
     bool exists() const;
     // Number of whole records in the file; nullopt when it cannot be read.
     std::optional<int> recordCount() const;
-    // Record n (1-based); nullopt when absent or unreadable.
+    // Record n (1-based); nullopt when absent or unreadable. The file is read once, at the first
+    // record asked for, so a reader sees one version of it and opens it once.
     std::optional<QByteArray> read(int n) const;
     // Writes record n in place (the file grows as needed). False on any failure, which leaves the
     // file at its old length.
@@ -36,6 +37,8 @@ public:
 private:
     QString path_;
     int len_;
+    mutable std::optional<QByteArray> content_;
+    mutable bool readTried_ = false;
 };
 
 // Little-endian fields inside a record.
