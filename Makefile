@@ -4,7 +4,10 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build test run package clean
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps configure build test run package clean fuzz
 
 all: build
 
@@ -27,5 +30,9 @@ run: build
 package: build
 	@cmake --build $(BUILD) --target package
 
+# Each fuzz target for FUZZ_SECONDS (clang and libclang-rt-14-dev needed; not part of CI).
+fuzz:
+	@scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD)
