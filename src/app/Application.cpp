@@ -195,7 +195,8 @@ void Application::buildSettingsScreens() {
     transfer_ = std::make_unique<SettingsTransfer>(st, *exchanger_, *ops_, services_.prompts, hooks_);
     tenkey_ = std::make_unique<SubDisp_Tenkey>(st, services_, main_.get());
     setDisp_ = std::make_unique<SubDisp_Set>(st, services_, *model_, *tenkey_);
-    trs_ = std::make_unique<SubDisp_TRS>(st, services_, *transfer_, setDisp_.get());
+    // Its report of lost items comes at the end of a transfer, inside the tick.
+    trs_ = std::make_unique<SubDisp_TRS>(st, *tickServices_, *transfer_, setDisp_.get());
     setDisp_->readUnit = [this](int u) { readUnitSettings(u); };
 
     hooks_.waitNotice = [this](bool shown) { setDisp_->showWaitNotice(shown); };
