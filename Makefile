@@ -6,8 +6,10 @@ MAKEFLAGS += --no-print-directory
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+SOAK_HOURS ?= 24
+SOAK_SPEED ?= 200
 
-.PHONY: all deps configure build test run package clean fuzz
+.PHONY: all deps configure build test run package clean fuzz soak
 
 all: build
 
@@ -33,6 +35,10 @@ package: build
 # Each fuzz target for FUZZ_SECONDS (clang and libclang-rt-14-dev needed; not part of CI).
 fuzz:
 	@scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
+
+# A day of model time on the simulated line with faults (about 86400 / SOAK_SPEED seconds; not part of CI).
+soak: build
+	@$(BUILD)/bin/zr750-soak --hours $(SOAK_HOURS) --speed $(SOAK_SPEED)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -785,7 +785,7 @@ int16_t Unit::monitored(uint16_t item) const {
       if (measured_ < r.low - margin) w |= 0x100;
       return static_cast<int16_t>(w);
     }
-    case code::TimeSignals: return static_cast<int16_t>(tsBits_);
+    case code::TimeSignals: return static_cast<int16_t>(forcedTs_ ? *forcedTs_ : tsBits_);
     case code::Status: {
       unsigned w = 0;
       if (programMode_) w |= stProgram;

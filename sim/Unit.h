@@ -117,6 +117,7 @@ class Unit {
   // --- forcing and noise ---
   void forcePv(std::optional<double> pv) { forcedPv_ = pv; }
   void forceAlarmWord(std::optional<uint16_t> w) { forcedAlarms_ = w; }
+  void forceTimeSignals(std::optional<uint16_t> w) { forcedTs_ = w; }
   void setNoise(double amplitudeRaw) { noise_ = amplitudeRaw; }
   void setProcess(double tauSeconds, double deadSeconds);
 
@@ -195,6 +196,7 @@ class Unit {
   bool noiseIsDefault_ = true;
   std::optional<double> forcedPv_;
   std::optional<uint16_t> forcedAlarms_;
+  std::optional<uint16_t> forcedTs_;
 
   // control
   bool programMode_ = true;

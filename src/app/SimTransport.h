@@ -26,9 +26,10 @@ public:
     QString errorText() const override { return error_; }
 
     sim::Line *line() { return line_.get(); }
+    // The line's clock: microseconds since this transport was made.
+    int64_t nowUs() const;
 
 private:
-    int64_t nowUs() const;
 
     QString options_;
     std::unique_ptr<sim::Line> line_;
