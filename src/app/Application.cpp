@@ -194,7 +194,8 @@ void Application::buildSettingsScreens() {
     model_ = std::make_unique<SettingsModel>(st.settings, st.edit, st.UnitSpec, services_.prompts);
     transfer_ = std::make_unique<SettingsTransfer>(st, *exchanger_, *ops_, services_.prompts, hooks_);
     tenkey_ = std::make_unique<SubDisp_Tenkey>(st, services_, main_.get());
-    setDisp_ = std::make_unique<SubDisp_Set>(st, services_, *model_, *tenkey_);
+    // Its redraws run from the tick too (after a receive, after a write).
+    setDisp_ = std::make_unique<SubDisp_Set>(st, *tickServices_, *model_, *tenkey_);
     // Its report of lost items comes at the end of a transfer, inside the tick.
     trs_ = std::make_unique<SubDisp_TRS>(st, *tickServices_, *transfer_, setDisp_.get());
     setDisp_->readUnit = [this](int u) { readUnitSettings(u); };
