@@ -159,6 +159,17 @@ int main(int argc, char **argv) {
         poll.tick();
         ++ticks;
         settle();
+        // An operator write now and then; one in ten out of range, to be refused.
+        if (!watching && chance(0.02)) {
+            const int u = pick(0, kDead - 1);
+            const int16_t value = int16_t(chance(0.1) ? pick(10000, 12000) : pick(0, 9999));
+            if (const auto rec = makeWrite(u, kRepeatCountItem, pick(0, 9), 0, value)) {
+                if (queueWrite(st.edit, st.line, *rec)) {
+                    watching = WriteWatch{*rec, prompts.shown.size()};
+                    ++writesQueued;
+                }
+            }
+        }
         if (cycles == lastCycle) continue;
         lastCycle = cycles;
         if (cycles == 2) rssStart = rssKb();
@@ -178,24 +189,18 @@ int main(int argc, char **argv) {
             line.unit(u)->forceTimeSignals(tsWord[u]);
         }
         // A unit switched off for 1 to 5 s now and then.
-        if (chance(0.05)) {
+        if (chance(0.2)) {
             line.powerCycle(pick(0, kDead - 1), sim->nowUs(), pick(1000, 5000) * 1000);
             ++powerCycles;
         }
-        // An operator write now and then; one in ten out of range, to be refused.
-        if (!watching && chance(0.3)) {
-            const int u = pick(0, kDead - 1);
-            const int16_t value = int16_t(chance(0.1) ? pick(10000, 12000) : pick(0, 9999));
-            if (const auto rec = makeWrite(u, kRepeatCountItem, pick(0, 9), 0, value)) {
-                if (queueWrite(st.edit, st.line, *rec)) {
-                    watching = WriteWatch{*rec, prompts.shown.size()};
-                    ++writesQueued;
-                }
-            }
-        }
     }
-    // The last write gets its answer.
-    for (int i = 0; i < 2000 && watching; ++i) {
+    // No more changes: the last write gets its answer and the last states are seen (a few cycles).
+    const auto allSeen = [&] {
+        for (int u = 0; u < kUnits; ++u)
+            if (u != kDead && !seen(u)) return false;
+        return true;
+    };
+    for (const int endCycle = cycles + 5; (watching || !allSeen()) && cycles < endCycle;) {
         poll.tick();
         settle();
     }
@@ -229,8 +234,17 @@ int main(int argc, char **argv) {
     long transitions = 0;
     for (const auto &[k, v] : made) transitions += long(v.size());
     long mismatches = 0;
-    for (const auto &[k, v] : made)
-        if (written[k] != v) ++mismatches;
+    const auto show = [](const std::vector<bool> &v) {
+        std::string s;
+        for (bool b : v) s += b ? '1' : '0';
+        return s;
+    };
+    for (const auto &[k, v] : made) {
+        if (written[k] == v) continue;
+        if (++mismatches <= 5)
+            std::printf("differs           unit %d %s: made %s, written %s\n", k.first, kinds[size_t(k.second)].name,
+                        show(v).c_str(), show(written[k]).c_str());
+    }
     for (const auto &[k, v] : written)
         if (!made.count(k) && !v.empty()) ++mismatches;
 
