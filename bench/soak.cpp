@@ -164,7 +164,7 @@ int main(int argc, char **argv) {
             const int u = pick(0, kDead - 1);
             const int16_t value = int16_t(chance(0.1) ? pick(10000, 12000) : pick(0, 9999));
             if (const auto rec = makeWrite(u, kRepeatCountItem, pick(0, 9), 0, value)) {
-                if (queueWrite(st.edit, st.line, *rec)) {
+                if (queueWrite(st.settings, st.edit, st.line, *rec)) {
                     watching = WriteWatch{*rec, prompts.shown.size()};
                     ++writesQueued;
                 }

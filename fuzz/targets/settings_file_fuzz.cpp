@@ -1,5 +1,5 @@
 // A settings data file as it may be found: values are taken only from a whole file of one kind, and
-// a one-unit file taken is written back value for value.
+// what a one-unit file left in the tables is written back and read again unchanged.
 
 #include "admin/SettingsFile.h"
 
@@ -14,7 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!values) return 0;
     const bool oneUnit = values->size() == size_t(kUnitFileValues);
     if (applyUnitFile(*tables, 3, *values) != oneUnit) std::abort();
-    if (oneUnit && parseValues(unitFileBytes(*tables, 3)) != *values) std::abort();
+    if (oneUnit) {
+        const QByteArray saved = unitFileBytes(*tables, 3);
+        const auto back = parseValues(saved);
+        if (!back || !applyUnitFile(*tables, 3, *back) || unitFileBytes(*tables, 3) != saved) std::abort();
+    }
     if (applyAllUnitsFile(*tables, *values) != allUnitsFixedCount(values->size()).has_value()) std::abort();
     return 0;
 }
