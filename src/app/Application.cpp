@@ -49,10 +49,10 @@
 namespace zr750 {
 
 Application::Application(QString home, Services services, EnvLookup env)
-    : home_(std::move(home)), prompts_(services.prompts), services_{prompts_, services.clock},
+    : home_(std::move(home)), prompts_(services.prompts), services_{prompts_, services.clock, services.choosers, services.printers},
       state_(std::make_unique<AppState>()) {
     tickPrompts_ = std::make_unique<DeferredPrompts>(services_.prompts, [this] { return main_ && main_->tmrComm->inTick(); });
-    tickServices_ = std::make_unique<Services>(Services{*tickPrompts_, services_.clock});
+    tickServices_ = std::make_unique<Services>(Services{*tickPrompts_, services_.clock, services_.choosers, services_.printers});
     // The link comes first, before any file is touched.
     const QString simOptions = env ? env(QStringLiteral("ZR750_SIM")) : QString();
     link_ = std::make_unique<ControllerLink>(std::move(env), [simOptions](const QString &device) -> std::unique_ptr<Transport> {
