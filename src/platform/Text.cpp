@@ -10,43 +10,40 @@ namespace {
 // ICU's windows-31j keeps 0x5C as backslash and 0x7E as tilde, as the files expect.
 constexpr const char *kCodec = "windows-31j";
 
-// Opening an ICU converter costs far more than a conversion: one per thread, reset before each use.
-QStringEncoder &encoder() {
-    thread_local QStringEncoder e(kCodec, QStringEncoder::Flag::Stateless);
+QStringEncoder encoder() {
+    QStringEncoder e(kCodec, QStringEncoder::Flag::Stateless);
     if (!e.isValid()) throw std::runtime_error("Shift-JIS encoder not available (Qt without ICU)");
-    e.resetState();
     return e;
 }
-QStringDecoder &decoder() {
-    thread_local QStringDecoder d(kCodec, QStringDecoder::Flag::Stateless);
+QStringDecoder decoder() {
+    QStringDecoder d(kCodec, QStringDecoder::Flag::Stateless);
     if (!d.isValid()) throw std::runtime_error("Shift-JIS decoder not available (Qt without ICU)");
-    d.resetState();
     return d;
 }
 }  // namespace
 
 QByteArray toSjis(const QString &s) {
-    auto &e = encoder();
+    auto e = encoder();
     QByteArray b = e(s);
     return b;
 }
 
 std::optional<QByteArray> toSjisStrict(const QString &s) {
-    auto &e = encoder();
+    auto e = encoder();
     QByteArray b = e(s);
     if (e.hasError()) return std::nullopt;
     return b;
 }
 
 std::optional<QString> fromSjis(const QByteArray &b) {
-    auto &d = decoder();
+    auto d = decoder();
     QString s = d(b);
     if (d.hasError()) return std::nullopt;
     return s;
 }
 
 QString fromSjisLossy(const QByteArray &b) {
-    auto &d = decoder();
+    auto d = decoder();
     return d(b);
 }
 
