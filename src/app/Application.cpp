@@ -234,7 +234,8 @@ void Application::buildSettingsScreens() {
     loadSave_ = std::make_unique<SubDisp_LoadSave>(st, services_, setDisp_.get());
     allLoadSave_ = std::make_unique<SubDisp_AllLoadSave>(st, services_, setDisp_.get());
     fileCopy_ = std::make_unique<SubDisp_File>(st, services_, setDisp_.get());
-    copy_ = std::make_unique<SubDisp_Copy>(st, services_, *transfer_, setDisp_.get());
+    // Its reports come at the end of a copy, inside the tick.
+    copy_ = std::make_unique<SubDisp_Copy>(st, *tickServices_, *transfer_, setDisp_.get());
     copy_->animationFile = findDataFile(QStringLiteral("Filecopy.avi"));
     const auto redraw = [this] { setDisp_->SetDispUpDate(); };
     loadSave_->refreshSettings = allLoadSave_->refreshSettings = fileCopy_->refreshSettings = redraw;
