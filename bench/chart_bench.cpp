@@ -2,6 +2,7 @@
 // repaint, the memory a full run holds, and the monitor refresh with the chart attached.
 // Run offscreen; QT_SCALE_FACTOR=2 gives the device pixel ratio 2 figures.
 
+#include "support/QtBench.h"
 #include "state/AppState.h"
 #include "controls/ZRChart.h"
 #include "monitor/AllMonitor.h"
@@ -121,13 +122,6 @@ BENCHMARK(BM_RefreshWithChart)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    g = std::make_unique<Bench>();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g.reset();
-    return 0;
+    return zr750::bench::runWithQt(
+        argc, argv, [] { g = std::make_unique<Bench>(); }, [] { g.reset(); });
 }

@@ -1,6 +1,7 @@
 // Logging: composing a row, a due tick (compose and append), a tick with nothing due, and a whole
 // day at an interval of one second by a set clock (rows written and memory).
 
+#include "support/QtBench.h"
 #include "state/AppState.h"
 #include "monitor/DataLogging.h"
 #include "monitor/MainDisp.h"
@@ -118,13 +119,6 @@ BENCHMARK(BM_WholeDayAtOneSecond)->Unit(benchmark::kSecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    g = std::make_unique<Bench>();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g.reset();
-    return 0;
+    return zr750::bench::runWithQt(
+        argc, argv, [] { g = std::make_unique<Bench>(); }, [] { g.reset(); });
 }

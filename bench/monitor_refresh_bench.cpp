@@ -1,6 +1,7 @@
 // One monitor refresh against the shortest poll cycle (one unit, 11 reads at 19200 bit/s, about 172 ms).
 // The share column is the refresh time divided by 172 ms; it must stay below 0.02.
 
+#include "support/QtBench.h"
 #include "state/AppState.h"
 #include "monitor/AllMonitor.h"
 #include "monitor/MainDisp.h"
@@ -107,13 +108,6 @@ BENCHMARK(BM_RefreshSingleChannel)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    g_bench = std::make_unique<Bench>();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_bench.reset();
-    return 0;
+    return zr750::bench::runWithQt(
+        argc, argv, [] { g_bench = std::make_unique<Bench>(); }, [] { g_bench.reset(); });
 }

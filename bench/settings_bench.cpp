@@ -2,6 +2,7 @@
 // full redraw of the settings screen.
 // Prints measured / wire time (1.00 is the physical limit) and the redraw time.
 
+#include "support/QtBench.h"
 #include "app/SimTransport.h"
 #include "link/ControllerLink.h"
 #include "platform/Clock.h"
@@ -110,11 +111,4 @@ BENCHMARK(BM_ReceiveOneUnit)->Iterations(1)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_SendOneUnit)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SettingsScreenRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return zr750::bench::runWithQt(argc, argv); }
