@@ -1,6 +1,6 @@
 #include "admin/SubDisp_Copy.h"
 
-#include "controls/UnitList.h"
+#include "settings/UnitList.h"
 #include "admin/SubDisp_File.h"
 #include "platform/Animation.h"
 #include "platform/Prompts.h"

@@ -1,6 +1,6 @@
 #include "admin/SubDisp_File.h"
 
-#include "controls/UnitList.h"
+#include "settings/UnitList.h"
 #include "admin/SettingsCopy.h"
 #include "platform/Prompts.h"
 #include "state/AppState.h"

@@ -1,6 +1,6 @@
 #include "admin/SubDisp_LoadSave.h"
 
-#include "controls/UnitList.h"
+#include "settings/UnitList.h"
 #include "admin/SettingsFile.h"
 #include "platform/Choosers.h"
 #include "platform/Prompts.h"

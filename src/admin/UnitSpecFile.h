@@ -1,7 +1,7 @@
 #pragma once
 // Specification records of the 32 units, kept in ZR7TYPE.DAT.
 
-#include "state/UnitSpec.h"
+#include "state/UnitHardware.h"
 
 #include <QString>
 #include <optional>

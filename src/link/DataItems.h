@@ -1,7 +1,7 @@
 #pragma once
 // Reads and writes built on single exchanges: monitored values, settings groups, the pending write.
 
-#include "state/UnitSpec.h"
+#include "state/UnitHardware.h"
 #include "state/LineState.h"
 #include "link/Exchange.h"
 #include "state/EditState.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Initial settings of every unit, before anything is read from the line or a file.
 
-#include "state/UnitSpec.h"
+#include "state/UnitHardware.h"
 #include "state/SettingsTables.h"
 
 namespace zr750 {

@@ -1,7 +1,7 @@
 #pragma once
 // Rated range of each input type, the base of the set-value, alarm and band limits.
 
-#include "state/UnitSpec.h"
+#include "state/UnitHardware.h"
 #include "state/SettingsTables.h"
 
 #include <array>

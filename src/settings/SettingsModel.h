@@ -1,7 +1,7 @@
 #pragma once
 // What a setting is while it is shown or edited: its data item code, decimal places and limits.
 
-#include "state/UnitSpec.h"
+#include "state/UnitHardware.h"
 #include "settings/InputRange.h"
 #include "settings/SettingFields.h"
 #include "state/EditState.h"

@@ -1,6 +1,6 @@
 #include "settings/SubDisp_Set.h"
 
-#include "controls/UnitList.h"
+#include "settings/UnitList.h"
 #include "platform/Prompts.h"
 #include "settings/Keypad.h"
 #include "settings/SettingFields.h"

@@ -1,6 +1,6 @@
 #include "settings/SubDisp_TRS.h"
 
-#include "controls/UnitList.h"
+#include "settings/UnitList.h"
 #include "platform/Prompts.h"
 #include "state/AppState.h"
 

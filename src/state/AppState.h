@@ -2,7 +2,7 @@
 // All of the program's state in one place, owned by the application and handed down by reference.
 
 #include "state/UnitNames.h"
-#include "state/UnitSpec.h"
+#include "state/UnitHardware.h"
 #include "state/LineState.h"
 #include "state/ConnectionSettings.h"
 #include "state/ChartSettings.h"

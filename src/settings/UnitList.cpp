@@ -1,4 +1,4 @@
-#include "controls/UnitList.h"
+#include "settings/UnitList.h"
 
 #include "state/AppState.h"
 
