@@ -8,9 +8,9 @@
 #include "link/ControllerLink.h"
 #include "link/DataItems.h"
 #include "link/Exchange.h"
-#include "monitor/PollCycle.h"
-#include "monitor/PollTimer.h"
+#include "line/LineEngine.h"
 #include "platform/Prompts.h"
+#include "support/RunTask.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,7 +65,7 @@ void runReads(benchmark::State &state, ControllerLink &link) {
     for (auto _ : state) {
         for (int i = 0; i < 300; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
-            if (ex.standardRead(i % 8, PollItemList[i % 11]) != ReplyAck) ++failed;
+            if (test::runTask(ex.standardRead(i % 8, PollItemList[i % 11])) != ReplyAck) ++failed;
             each.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
     }
@@ -98,36 +98,31 @@ void BM_ReadsOverPty(benchmark::State &state) {
     sim.waitForFinished(2000);
 }
 
-// Whole poll cycles of 8 units driven by the poll timer, as the program runs them.
+// Whole poll cycles of 8 units driven by the line engine, as the program runs them.
 void BM_PollCycleEightUnits(benchmark::State &state) {
     auto link = openLink(QStringLiteral("sim"), QStringLiteral("--units 0-7 --scenario demo"));
     if (!link) return state.SkipWithError("simulated line did not open");
     AppState app;
     app.line.LinkOpen = true;
-    app.line.PollMode = 1;
     app.line.UnitCount = 8;
     ScriptedPrompts prompts;
-    LinkHooks hooks;
-    Exchanger ex(*link, app.line);
-    DataItemOps ops(ex, app.settings, app.edit, prompts, hooks);
-    PollCycle poll(app, ex, ops, hooks);
-    PollTimer timer;
-    QObject::connect(&timer, &PollTimer::timeout, [&] { poll.tick(); });
+    LineEngine engine(app, *link, prompts);
     QEventLoop loop;
     std::vector<double> cycles;
     auto last = std::chrono::steady_clock::now();
-    hooks.refreshMonitors = [&] {
+    QObject::connect(&engine, &LineEngine::monitorsRefreshed, [&] {
         const auto now = std::chrono::steady_clock::now();
         cycles.push_back(std::chrono::duration<double, std::milli>(now - last).count());
         last = now;
         if (cycles.size() % 5 == 0) loop.quit();
-    };
+    });
+    engine.startPolling();
     for (auto _ : state) {
         last = std::chrono::steady_clock::now();
-        timer.start();
         loop.exec();
-        timer.stop();
     }
+    engine.end();
+    cycles.erase(cycles.begin());  // the first one starts mid-cycle
     const double wire = 8 * 11 * kReadWireMs;
     const double ms = std::accumulate(cycles.begin(), cycles.end(), 0.0);
     state.counters["cycle_ms"] = ms / double(cycles.size());

@@ -3,6 +3,7 @@
 // Prints measured / wire time (1.00 is the physical limit) and the redraw time.
 
 #include "support/QtBench.h"
+#include "support/RunTask.h"
 #include "app/SimTransport.h"
 #include "link/ControllerLink.h"
 #include "platform/Clock.h"
@@ -48,7 +49,7 @@ struct SimLine {
         link->Speed(QString::number(kBaud));
         if (!link->OpenLink()) return false;
         app->line.LinkOpen = true;
-        app->line.PollMode = 1;
+        app->line.Mode = LineMode::Polling;
         app->line.UnitCount = 1;
         ex = std::make_unique<Exchanger>(*link, app->line);
         ops = std::make_unique<DataItemOps>(*ex, app->settings, app->edit, prompts, hooks);
@@ -70,7 +71,7 @@ void BM_ReceiveOneUnit(benchmark::State &state) {
     if (!s.open()) return state.SkipWithError("simulated line did not open");
     TransferResult r;
     const auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) r = s.transfer->receive(0);
+    for (auto _ : state) r = test::runTask(s.transfer->receive(0));
     report(state, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(),
            1843 + 13 * 11, r.failed);
 }
@@ -79,10 +80,10 @@ void BM_ReceiveOneUnit(benchmark::State &state) {
 void BM_SendOneUnit(benchmark::State &state) {
     SimLine s;
     if (!s.open()) return state.SkipWithError("simulated line did not open");
-    s.transfer->receive(0);
+    test::runTask(s.transfer->receive(0));
     TransferResult r;
     const auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) r = s.transfer->send(0);
+    for (auto _ : state) r = test::runTask(s.transfer->send(0));
     report(state, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(),
            1843 + 10 * 11 + 4, r.failed);
 }

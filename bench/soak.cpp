@@ -14,7 +14,8 @@
 #include "link/Exchange.h"
 #include "monitor/AlarmHistory.h"
 #include "monitor/HistoryFile.h"
-#include "monitor/PollCycle.h"
+#include "line/PollCycle.h"
+#include "support/RunTask.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "platform/Text.h"
@@ -99,7 +100,7 @@ int main(int argc, char **argv) {
     sim::Line &line = *sim->line();
     st.line.LinkOpen = true;
     st.line.UnitCount = kUnits;
-    st.line.PollMode = 1;
+    st.line.Mode = LineMode::Polling;
 
     LinkHooks hooks;
     Exchanger ex(link, st.line);
@@ -156,7 +157,7 @@ int main(int argc, char **argv) {
     long ticks = 0;
     int lastCycle = 0;
     while (line.unit(0)->modelTime() < modelEnd) {
-        poll.tick();
+        test::runTask(poll.step());
         ++ticks;
         settle();
         // An operator write now and then; one in ten out of range, to be refused.
@@ -201,7 +202,7 @@ int main(int argc, char **argv) {
         return true;
     };
     for (const int endCycle = cycles + 5; (watching || !allSeen()) && cycles < endCycle;) {
-        poll.tick();
+        test::runTask(poll.step());
         settle();
     }
     const long rssEnd = rssKb();

@@ -20,14 +20,23 @@ public:
     void close() override {}
     bool isOpen() const override { return true; }
     bool write(const QByteArray &) override { return true; }
-    QByteArray read(SteadyTime) override {
+    // The reply arrives in pieces, each one as if the port had signalled it.
+    QByteArray read() override {
         QByteArray out = input.left(piece);
         input.remove(0, out.size());
         return out;
     }
+    bool settled() const override { return input.isEmpty(); }
+    void more() {
+        while (!input.isEmpty()) notify();
+    }
     void clearInput() override {}
     void clearOutput() override {}
 };
+
+Task<void> exchangeInto(Exchanger &ex, int unit, char command, int16_t &cls) {
+    cls = co_await ex.exchange(unit, command, 0x0080, command == 'P' ? "0001" : "");
+}
 
 }  // namespace
 
@@ -47,7 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     LineState line;
     Exchanger ex(*link, line);
-    const int16_t cls = ex.exchange(int(data[1] >> 2) % 32, command, 0x0080, command == 'P' ? "0001" : "");
+    int16_t cls = ReplyNone;
+    Task<void> task = exchangeInto(ex, int(data[1] >> 2) % 32, command, cls);
+    task.start();
+    t->more();
+    if (!task.done()) link->cancel();  // what is left would only have waited for the wait to end
     ex.decodeLast();
     const QByteArray &reply = line.LastReply;
     // Nothing, ESC alone, or a whole sound reply: class and echo of our request, ended by ETX.

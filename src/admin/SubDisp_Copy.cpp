@@ -17,8 +17,8 @@ using namespace Qt::StringLiterals;
 
 namespace zr750 {
 
-SubDisp_Copy::SubDisp_Copy(AppState &state, Services &services, SettingsTransfer &transfer, QWidget *parent)
-    : QDialog(parent), state_(state), services_(services), transfer_(transfer) {
+SubDisp_Copy::SubDisp_Copy(AppState &state, Services &services, LineEngine &engine, QWidget *parent)
+    : QDialog(parent), state_(state), services_(services), engine_(engine) {
     setObjectName(u"SubDisp_Copy"_s);
     setWindowTitle(u"機器間の設定値ｺﾋﾟｰ"_s);
     setModal(false);
@@ -56,21 +56,17 @@ SubDisp_Copy::SubDisp_Copy(AppState &state, Services &services, SettingsTransfer
     connect(cmdFileallrun[0], &QPushButton::clicked, this, &SubDisp_Copy::start);
     // Only asks: the copy stops at its next exchange, and its end gives the window back.
     connect(cmdFileallrun[1], &QPushButton::clicked, this, [this] {
-        if (copying()) requestAbort(state_);
+        if (copying()) engine_.abort();
     });
     connect(cmdFileallrun[2], &QPushButton::clicked, this, [this] {
         if (copying()) return;
-        state_.line.PollMode = 1;
         Animation1->close();
         hide();
     });
     setIdle(true);
 }
 
-bool SubDisp_Copy::copying() const {
-    return state_.edit.TransferMode == TransferCopy ||
-           (state_.edit.TransferMode == TransferAbort && !cmdFileallrun[0]->isEnabled());
-}
+bool SubDisp_Copy::copying() const { return state_.line.Job == LineJob::Copy; }
 
 void SubDisp_Copy::openFor(int unit) {
     for (QComboBox *c : cmbName) fillUnitList(c, state_, unit);
@@ -87,29 +83,29 @@ void SubDisp_Copy::setIdle(bool idle) {
 }
 
 void SubDisp_Copy::start() {
-    if (!state_.line.LinkOpen || bulkTransferRunning(state_.edit)) return;
+    if (!state_.line.LinkOpen || bulkTransferRunning(state_.line)) return;
     // Both units are fixed now; nothing that moves the lists later changes where the copy goes.
     const int source = std::max(0, cmbName[0]->currentIndex());
-    if (!requestTransfer(state_, TransferCopy, source)) return;
-    state_.edit.CopyDest = int16_t(cmbName[1]->currentIndex());
+    if (engine_.requestCopy(source, cmbName[1]->currentIndex()) != LineEngine::Answer::Accepted) return;
     setIdle(false);
+    ProgressBar1->setRange(0, 2 * kAllSettingsProgress);
+    ProgressBar1->setValue(0);
     Label1->setText(u"コピー中…"_s);
     if (!animationFile.isEmpty() && Animation1->open(animationFile)) Animation1->play();
 }
 
-void SubDisp_Copy::copyUnits() {
-    ProgressBar1->setRange(0, 2 * kAllSettingsProgress);
-    ProgressBar1->setValue(0);
-    result_ = copyBetweenUnits(state_, transfer_, state_.edit.TransferUnit, state_.edit.CopyDest, refreshSettings);
+void SubDisp_Copy::showProgress(int done, int total) {
+    if (!copying()) return;
+    ProgressBar1->setRange(0, total);
+    ProgressBar1->setValue(std::min(done, total));
 }
 
-void SubDisp_Copy::copyEnded() {
+void SubDisp_Copy::copyEnded(const JobReport &r) {
     Animation1->close();
     ProgressBar1->setValue(0);
     Label1->clear();
     setIdle(true);
-    const UnitCopyResult r = std::exchange(result_, {});
-    if (r.sent.programEnded) return;
+    if (r.programEnded) return;
     if (r.rangeError) services_.prompts.information(kUnitRangeText);
     if (r.received.failed > 0) services_.prompts.information(receiveFailuresText(r.received.failed));
     if (r.sent.failed > 0) services_.prompts.information(sendFailuresText(r.sent.failed));

@@ -1,7 +1,7 @@
 #pragma once
 // Copy from controller to controller: receive the source, copy in the tables, send to the destination.
 
-#include "admin/SettingsCopy.h"
+#include "line/LineEngine.h"
 
 #include <QDialog>
 #include <array>
@@ -21,17 +21,15 @@ class Animation;
 class SubDisp_Copy : public QDialog {
     Q_OBJECT
 public:
-    SubDisp_Copy(AppState &state, Services &services, SettingsTransfer &transfer, QWidget *parent = nullptr);
+    SubDisp_Copy(AppState &state, Services &services, LineEngine &engine, QWidget *parent = nullptr);
     // mnuDevCopy: both lists on the settings screen's unit, shown.
     void openFor(int unit);
 
-    // The copy in the tick (TransferMode 5): receive, check, copy in the tables, send.
-    void copyUnits();
-    // After the tick has returned the line to polling: the window back, and what went wrong.
-    void copyEnded();
+    // The line's progress while the copy runs.
+    void showProgress(int done, int total);
+    // The copy has ended and the line is back to polling: the window back, and what went wrong.
+    void copyEnded(const JobReport &report);
     bool copying() const;
-
-    std::function<void()> refreshSettings;
     // Where the animation file is; empty plays nothing.
     QString animationFile;
 
@@ -51,8 +49,7 @@ private:
 
     AppState &state_;
     Services &services_;
-    SettingsTransfer &transfer_;
-    UnitCopyResult result_;
+    LineEngine &engine_;
 };
 
 }  // namespace zr750

@@ -1,7 +1,7 @@
 #include "admin/SubDisp_File.h"
 
 #include "settings/UnitList.h"
-#include "admin/SettingsCopy.h"
+#include "settings/SettingsCopy.h"
 #include "platform/Prompts.h"
 #include "state/AppState.h"
 
@@ -122,7 +122,7 @@ void SubDisp_File::closeFrames() {
 
 void SubDisp_File::runWholeUnit() {
     // The tables belong to a transfer or copy while one runs.
-    if (bulkTransferRunning(state_.edit)) return;
+    if (bulkTransferRunning(state_.line)) return;
     const int s = cmbName[0]->currentIndex(), d = cmbName[1]->currentIndex();
     if (!validUnit(s) || !validUnit(d)) {
         services_.prompts.information(kUnitRangeText);
@@ -136,7 +136,7 @@ void SubDisp_File::runWholeUnit() {
 }
 
 void SubDisp_File::runPattern() {
-    if (bulkTransferRunning(state_.edit)) return;
+    if (bulkTransferRunning(state_.line)) return;
     const int s = cmbName[2]->currentIndex(), d = cmbName[3]->currentIndex();
     const int ps = cmbPtn[0]->currentIndex(), pd = cmbPtn[1]->currentIndex();
     if (!validUnit(s) || !validUnit(d) || ps < 0 || ps >= kPatterns || pd < 0 || pd >= kPatterns) {

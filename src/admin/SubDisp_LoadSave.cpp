@@ -39,7 +39,7 @@ void LoadSaveWindow::reject() { Command1_Click(2); }
 
 void LoadSaveWindow::Command1_Click(int index) {
     // The tables belong to a transfer or copy while one runs.
-    if (index != 2 && bulkTransferRunning(state_.edit)) return;
+    if (index != 2 && bulkTransferRunning(state_.line)) return;
     switch (index) {
     case 0: load(); break;
     case 1: save(); break;

@@ -1,9 +1,7 @@
 #include "app/Application.h"
 
 #include "admin/SubDisp_Copy.h"
-#include "admin/SubDisp_File.h"
 #include "admin/SubDisp_History.h"
-#include "admin/SubDisp_LoadSave.h"
 #include "admin/UnitNameFile.h"
 #include "admin/SubDisp_Name.h"
 #include "admin/SubDisp_SSet.h"
@@ -12,6 +10,7 @@
 #include "state/Messages.h"
 #include "app/MainMenus.h"
 #include "app/Opuning.h"
+#include "app/SettingsScreens.h"
 #include "app/SimTransport.h"
 #include "link/SerialTransport.h"
 #include "state/ConnectionSettings.h"
@@ -23,17 +22,7 @@
 #include "monitor/ChartHost.h"
 #include "monitor/DataLogging.h"
 #include "monitor/MainDisp.h"
-#include "monitor/OperationCommands.h"
-#include "monitor/MonitorRules.h"
-#include "monitor/PollCycle.h"
-#include "monitor/PollTimer.h"
-#include "settings/SettingsModel.h"
-#include "settings/SubDisp_Set.h"
-#include "settings/SubDisp_TRS.h"
-#include "settings/SubDisp_Tenkey.h"
-#include "settings/Transfer.h"
 #include "platform/Clock.h"
-#include "platform/DataFiles.h"
 #include "platform/Prompts.h"
 
 #include <QApplication>
@@ -51,7 +40,7 @@ namespace zr750 {
 Application::Application(QString home, Services services, EnvLookup env)
     : home_(std::move(home)), prompts_(services.prompts), services_{prompts_, services.clock, services.choosers, services.printers},
       state_(std::make_unique<AppState>()) {
-    tickPrompts_ = std::make_unique<DeferredPrompts>(services_.prompts, [this] { return main_ && main_->tmrComm->inTick(); });
+    tickPrompts_ = std::make_unique<DeferredPrompts>(services_.prompts);
     tickServices_ = std::make_unique<Services>(Services{*tickPrompts_, services_.clock, services_.choosers, services_.printers});
     // The link comes first, before any file is touched.
     const QString simOptions = env ? env(QStringLiteral("ZR750_SIM")) : QString();
@@ -59,36 +48,29 @@ Application::Application(QString home, Services services, EnvLookup env)
         if (device == QLatin1String("sim")) return std::make_unique<SimTransport>(simOptions);
         return std::make_unique<SerialTransport>();
     });
-    exchanger_ = std::make_unique<Exchanger>(*link_, state_->line);
-    ops_ = std::make_unique<DataItemOps>(*exchanger_, state_->settings, state_->edit, *tickPrompts_, hooks_);
-    hooks_.yield = [this] { yield(); };
-    hooks_.advanceProgress = [this] { advanceProgress(); };
-    hooks_.waitWindow = [this](bool shown) {
-        if (!waitDisp_) return;
-        if (shown) {
-            waitDisp_->PrgWait->setRange(0, kAllSettingsProgress);
-            waitDisp_->PrgWait->setValue(0);
-            waitDisp_->show();
-        } else {
-            waitDisp_->hide();
-        }
-    };
+    engine_ = std::make_unique<LineEngine>(*state_, *link_, *tickPrompts_);
+    connect(engine_.get(), &LineEngine::endRequested, this, &Application::endAfterMessages);
+    connect(engine_.get(), &LineEngine::jobProgress, this, [this](int done, int total) {
+        if (state_->line.Job != LineJob::StartupRead || !opuning_) return;
+        opuning_->PrgWait->setMaximum(total);
+        opuning_->PrgWait->setValue(std::min(done, total));
+    });
+    connect(engine_.get(), &LineEngine::jobFinished, this, [this](const JobReport &r) {
+        if (r.job == LineJob::StartupRead) startUpEnded();
+    });
 }
 
 Application::~Application() = default;
 
-void Application::yield() { QCoreApplication::processEvents(); }
+SubDisp_Set *Application::settingsScreen() { return screens_ ? screens_->screen() : nullptr; }
+SubDisp_Tenkey *Application::tenkey() { return screens_ ? screens_->tenkey() : nullptr; }
+SubDisp_TRS *Application::transferDialog() { return screens_ ? screens_->transferDialog() : nullptr; }
+SubDisp_Copy *Application::copyDialog() { return screens_ ? screens_->copyDialog() : nullptr; }
 
-void Application::advanceProgress() {
-    QProgressBar *bar = nullptr;
-    const int16_t tm = state_->edit.TransferMode;
-    if (state_->line.PollMode == 0) bar = opuning_ ? opuning_->PrgWait : nullptr;
-    else if (copy_ && (tm == TransferCopy || (tm == TransferAbort && copy_->copying())))
-        bar = copy_->ProgressBar1;
-    else if (trs_ && (tm == TransferSend || tm == TransferReceive || (tm == TransferAbort && trs_->isVisible())))
-        bar = trs_->prgTRsend;
-    else if (waitDisp_ && waitDisp_->isVisible()) bar = waitDisp_->PrgWait;
-    if (bar && bar->value() < bar->maximum()) bar->setValue(bar->value() + 1);
+void Application::endAfterMessages() {
+    // Shown before the end, one after the other, and never inside the line's work.
+    if (tickPrompts_->idle()) return endProgram();
+    connect(tickPrompts_.get(), &DeferredPrompts::drained, this, &Application::endProgram, Qt::SingleShotConnection);
 }
 
 void Application::defaultSetup() {
@@ -103,7 +85,6 @@ void Application::defaultSetup() {
 
 void Application::startProcedure() {
     auto &st = *state_;
-    st.line.PollMode = 0;
     st.HistoryRow = 1;
     opuning_ = std::make_unique<Opuning>(st, services_);
     connect(opuning_.get(), &Opuning::endProgram, this, &Application::endProgram);
@@ -142,14 +123,14 @@ void Application::startProcedure() {
     }
     if (ending_) return;
 
-    st.line.PollMode = 0;
     specDlg_ = std::make_unique<SubDisp_SSet>(st, services_);
     specDlg_->TypeLoad();
     if (ending_) return;
 
     main_ = std::make_unique<MainDisp>(st, services_);
     monitor_ = std::make_unique<AllMonitor>(st, *main_);
-    hooks_.refreshMonitors = [this] { monitor_->CRTAllMon(); };
+    // Redrawn after the step that completed the cycle: the next request goes out first.
+    connect(engine_.get(), &LineEngine::monitorsRefreshed, monitor_.get(), &AllMonitor::CRTAllMon, Qt::QueuedConnection);
     main_->Form_Load();
     Datainitial(st.settings, st.UnitSpec);
     connect(main_.get(), &MainDisp::endConfirmed, this, &Application::endProgram);
@@ -157,15 +138,11 @@ void Application::startProcedure() {
     nameDlg_ = std::make_unique<SubDisp_Name>(st, services_, main_.get());
     tsNameDlg_ = std::make_unique<SubDisp_Tsname>(st, services_, main_.get());
     waitDisp_ = std::make_unique<WaitDisp>(main_.get());
-    connect(waitDisp_.get(), &WaitDisp::stopRequested, this, [this] {
-        if (state_->edit.TransferMode == TransferIdle || state_->edit.TransferMode == TransferWrite)
-            state_->edit.TransferMode = TransferAbort;
-    });
     connect(nameDlg_.get(), &SubDisp_Name::namesChanged, main_.get(), &MainDisp::NameSet);
     connect(tsNameDlg_.get(), &SubDisp_Tsname::tsNamesChanged, main_.get(), &MainDisp::Tsnameset);
 
     history_ = std::make_unique<AlarmHistory>(st, *tickServices_);
-    hooks_.statusChanged = [this](int u) { history_->AlarmChk(u); };
+    connect(engine_.get(), &LineEngine::statusWordRead, history_.get(), &AlarmHistory::AlarmChk);
     historyDlg_ = std::make_unique<SubDisp_History>(st, *history_, main_.get());
     main_->mnuHyst->setEnabled(true);
     connect(main_->mnuHyst, &QAction::triggered, historyDlg_.get(), [this] {
@@ -174,139 +151,26 @@ void Application::startProcedure() {
         historyDlg_->raise();
     });
 
-    poll_ = std::make_unique<PollCycle>(st, *exchanger_, *ops_, hooks_);
-    connect(main_->tmrComm, &PollTimer::timeout, this, [this] { poll_->tick(); });
-    connect(main_->tmrComm, &PollTimer::tickEnded, tickPrompts_.get(), &DeferredPrompts::showQueued,
-            Qt::QueuedConnection);
-    buildSettingsScreens();
+    screens_ = std::make_unique<SettingsScreens>(st, services_, *tickServices_, *engine_, *main_, *monitor_,
+                                                 *specDlg_, *nameDlg_, *waitDisp_);
     menus_ = std::make_unique<MainMenus>(*this);
     connect(main_->cmbName, qOverload<int>(&QComboBox::activated), this, &Application::unitChosen);
 
     chart_ = attachChart(st, services_, *main_, *monitor_);
     logging_ = new DataLogging(st, services_, *main_, home_);
 
-    st.line.PollMode = 0;
     systemInit();
 }
 
-void Application::buildSettingsScreens() {
-    auto &st = *state_;
-    model_ = std::make_unique<SettingsModel>(st.settings, st.edit, st.UnitSpec, services_.prompts);
-    transfer_ = std::make_unique<SettingsTransfer>(st, *exchanger_, *ops_, services_.prompts, hooks_);
-    tenkey_ = std::make_unique<SubDisp_Tenkey>(st, services_, main_.get());
-    // Its redraws run from the tick too (after a receive, after a write).
-    setDisp_ = std::make_unique<SubDisp_Set>(st, *tickServices_, *model_, *tenkey_);
-    // Its report of lost items comes at the end of a transfer, inside the tick.
-    trs_ = std::make_unique<SubDisp_TRS>(st, *tickServices_, *transfer_, setDisp_.get());
-    setDisp_->readUnit = [this](int u) { readUnitSettings(u); };
-
-    hooks_.waitNotice = [this](bool shown) { setDisp_->showWaitNotice(shown); };
-    hooks_.refreshSettingsScreen = [this] { setDisp_->SetDispUpDate(); };
-    hooks_.refreshSettingsBlocks = [this] { setDisp_->CRTextsetBLKandFIX(); };
-    hooks_.endProgram = [this] { endProgram(); };
-    hooks_.refreshMonitors = [this] {
-        monitor_->CRTAllMon();
-        setDisp_->monitorRefreshed();
-    };
-
-    auto &t = poll_->transfer;
-    t.SetTRsend = [this] {
-        setDisp_->setTransferRunning(true);
-        trs_->SetTRsend();
-    };
-    t.SetTRecive = [this] {
-        setDisp_->setTransferRunning(true);
-        trs_->SetTRecive();
-    };
-    t.afterTransfer = [this] {
-        trs_->afterTransfer();
-        setDisp_->setTransferRunning(false);
-    };
-    t.afterReceive = [this] { setDisp_->SetDispUpDate(); };
-    t.transferEnded = [this] { trs_->reportLost(); };
-
-    connect(setDisp_.get(), &SubDisp_Set::transferRequested, trs_.get(), &SubDisp_TRS::openFor);
-    connect(setDisp_.get(), &SubDisp_Set::specRequested, specDlg_.get(), [this] { specDlg_->openWindow(); });
-    connect(specDlg_.get(), &SubDisp_SSet::registered, setDisp_.get(), &SubDisp_Set::SetDispUpDate);
-    connect(nameDlg_.get(), &SubDisp_Name::namesChanged, setDisp_.get(), &SubDisp_Set::refillUnits);
-    connect(main_.get(), &MainDisp::unitCountChanged, setDisp_.get(), &SubDisp_Set::refillUnits);
-
-    loadSave_ = std::make_unique<SubDisp_LoadSave>(st, services_, setDisp_.get());
-    allLoadSave_ = std::make_unique<SubDisp_AllLoadSave>(st, services_, setDisp_.get());
-    fileCopy_ = std::make_unique<SubDisp_File>(st, services_, setDisp_.get());
-    // Its reports come at the end of a copy, inside the tick.
-    copy_ = std::make_unique<SubDisp_Copy>(st, *tickServices_, *transfer_, setDisp_.get());
-    copy_->animationFile = findDataFile(QStringLiteral("Filecopy.avi"));
-    const auto redraw = [this] { setDisp_->SetDispUpDate(); };
-    loadSave_->refreshSettings = allLoadSave_->refreshSettings = fileCopy_->refreshSettings = redraw;
-    copy_->refreshSettings = redraw;
-    loadSave_->valuesLoaded = allLoadSave_->valuesLoaded = [this] { monitor_->CurrentStep = -1; };
-    t.copyUnits = [this] {
-        setDisp_->setTransferRunning(true);
-        copy_->copyUnits();
-    };
-    t.copyEnded = [this] {
-        setDisp_->setTransferRunning(false);
-        copy_->copyEnded();
-    };
-    for (QAction *a : {setDisp_->mnuyunit, setDisp_->mnuAllyunit, setDisp_->mnuSvCopy, setDisp_->mnuDevCopy})
-        a->setEnabled(true);
-    setDisp_->mnuLoadSave->setEnabled(true);
-    connect(setDisp_->mnuyunit, &QAction::triggered, this, [this] { loadSave_->openFor(setDisp_->unit()); });
-    connect(setDisp_->mnuAllyunit, &QAction::triggered, this, [this] {
-        allLoadSave_->show();
-        allLoadSave_->raise();
-    });
-    connect(setDisp_->mnuSvCopy, &QAction::triggered, this,
-            [this] { fileCopy_->openFor(setDisp_->unit(), setDisp_->pattern()); });
-    connect(setDisp_->mnuDevCopy, &QAction::triggered, this, [this] { copy_->openFor(setDisp_->unit()); });
-
-    commands_ = new OperationCommands(st, services_, *monitor_, *main_);
-    connect(commands_, &OperationCommands::patternChoice, this, [this](int u) {
-        EntryTarget t;
-        t.unit = u;
-        t.editItemNo = 95;
-        t.format = fieldFormat(state_->settings, state_->UnitSpec, 95, u, 0);
-        tenkey_->open(t, QString::number(state_->settings.param(0x3F, u)), QStringLiteral(" 0～9 "));
-    });
-}
-
 void Application::openSettingsScreen() {
-    setDisp_->show();
-    setDisp_->raise();
-    setDisp_->activateWindow();
-    // A running transfer owns the screen's unit: only bring the screen forward.
-    if (bulkTransferRunning(state_->edit)) return;
-    setDisp_->refillUnits();
-    const int unit = std::clamp(main_->cmbName->currentIndex(), 0, std::max(0, state_->line.UnitCount - 1));
-    // The pattern the main window shows for that unit, from the tables (its label may be stale).
-    const auto &m = state_->line.MonitorTable;
-    const int pattern =
-        shownPattern(m(code::Status, unit), m(code::PtnStep, unit), state_->settings.param(code::PatternToRun, unit));
-    setDisp_->selectUnit(unit);
-    if (ending_) return;
-    setDisp_->selectPattern(pattern >= 0 && pattern < kPatterns ? pattern : 0);
-}
-
-void Application::readUnitSettings(int unit) {
-    if (state_->line.SettingsReadMask & unitBit(unit)) return;
-    const bool wasActive = main_->tmrComm->isActive();
-    main_->tmrComm->stop();
-    ops_->readAllSettings(std::clamp(unit, 0, kMaxUnits - 1));
-    // The wait window's stop asks with TransferMode 4; it belongs to this read only.
-    if (state_->edit.TransferMode == TransferAbort && !ending_) settleTransferMode(state_->edit);
-    if (wasActive && !ending_) main_->tmrComm->start();
+    if (screens_) screens_->open();
 }
 
 void Application::unitChosen(int index) {
-    // The poll keeps off the line while the chosen unit's settings are read.
-    const bool wasActive = main_->tmrComm->isActive();
-    main_->tmrComm->stop();
-    ops_->readAllSettings(std::clamp(index, 0, kMaxUnits - 1));
-    if (state_->edit.TransferMode == TransferAbort && !ending_) settleTransferMode(state_->edit);
-    if (wasActive && !ending_) main_->tmrComm->start();
+    // Read after the job that owns the line, if any, and only if still unread then.
+    engine_->requestUnitRead(std::clamp(index, 0, kMaxUnits - 1));
     main_->Tsnameset();
-    if (hooks_.refreshMonitors) hooks_.refreshMonitors();
+    monitor_->CRTAllMon();
 }
 
 void Application::systemInit() {
@@ -331,24 +195,28 @@ void Application::communicateStart() {
     link_->Handshake(QStringLiteral("NONE"));
     link_->Parity(QStringLiteral("Even"));
     link_->LineOption(4);
-    yield();
     if (ending_) return;
 
-    st.line.LinkOpen = link_->OpenLink();
-    if (!st.line.LinkOpen) services_.prompts.information(msg::kLinkFailed);
-    opuning_->PrgWait->setMaximum(st.line.UnitCount * 11 + kAllSettingsProgress);
-    if (st.line.LinkOpen) {
-        if (st.conn.StartupRead == 0) {
-            st.line.StartupReadDone = -1;
-            ops_->readAllMonitored();
-            ops_->readAllSettings(0);
-        } else {
-            st.line.SettingsReadMask = 0xFFFFFFFFu;
-            st.line.StartupReadDone = 0;
-            if (hooks_.refreshMonitors) hooks_.refreshMonitors();
-        }
-    }
+    // A line that does not open is tried again every 2 s; polling starts when it appears.
+    if (!engine_->open()) services_.prompts.information(msg::kLinkFailed);
     if (ending_) return;
+    opuning_->PrgWait->setMaximum(st.line.UnitCount * 11 + kAllSettingsProgress);
+    if (st.line.LinkOpen && st.conn.StartupRead == 0) {
+        st.line.StartupReadDone = -1;
+        engine_->startUp(true);
+        return;  // the rest follows the read's end
+    }
+    if (st.line.LinkOpen) {
+        st.line.SettingsReadMask = 0xFFFFFFFFu;
+        st.line.StartupReadDone = 0;
+        monitor_->CRTAllMon();
+    }
+    startUpEnded();
+}
+
+void Application::startUpEnded() {
+    if (ending_ || started_) return;
+    started_ = true;
     nameDlg_->NameLoad();
     main_->cmbName->setCurrentIndex(0);
     main_->NameSet();
@@ -356,9 +224,7 @@ void Application::communicateStart() {
     main_->show();
     // Only now do the tables hold what the units measure.
     if (!ending_) logging_->resume();
-    st.line.PollMode = 1;
-    link_->EnableLink(true);
-    main_->tmrComm->start();
+    if (!ending_) engine_->startPolling();
 }
 
 int Application::run() {
@@ -376,9 +242,8 @@ int Application::run() {
 void Application::endProgram() {
     if (ending_) return;
     ending_ = true;
-    state_->line.ShutdownRequested = -1;
-    // Long reads in progress end at their next item.
-    state_->edit.TransferMode = TransferAbort;
+    // No exchange starts any more; the one under way is forgotten.
+    engine_->end();
     // No box may hold the end: what is open now closes, and nothing more is shown.
     prompts_.close();
     tickPrompts_->discard();
@@ -394,8 +259,8 @@ void Application::endProgram() {
 }
 
 void Application::finish() {
+    engine_->end();
     if (main_) {
-        main_->tmrComm->stop();
         main_->allowClose();
         main_->close();
     }

@@ -2,9 +2,8 @@
 // Start procedure, communication start-up, the run and the orderly end.
 
 #include "state/AppState.h"
+#include "line/LineEngine.h"
 #include "link/ControllerLink.h"
-#include "link/DataItems.h"
-#include "link/Exchange.h"
 #include "platform/DeferredPrompts.h"
 #include "platform/Prompts.h"
 
@@ -21,18 +20,13 @@ class ZRChart;
 class MainDisp;
 class OperationCommands;
 class MainMenus;
-class PollCycle;
 class SubDisp_History;
 class Opuning;
+class SettingsScreens;
 class SubDisp_Name;
 class SubDisp_SSet;
 class SubDisp_Tsname;
-class SubDisp_AllLoadSave;
 class SubDisp_Copy;
-class SubDisp_File;
-class SubDisp_LoadSave;
-class SettingsModel;
-class SettingsTransfer;
 class SubDisp_Set;
 class SubDisp_Tenkey;
 class SubDisp_TRS;
@@ -50,17 +44,19 @@ public:
 
     // Steps, public for tests.
     void startProcedure();
-    // Line set-up, open, the start-up read, names, main window shown, polling started.
+    // Line set-up, open, the start-up read asked for; once it has ended, names, main window shown,
+    // polling started (at once when there is nothing to read).
     void communicateStart();
+    // True once the start-up has handed the line to the poll.
+    bool started() const { return started_; }
     // The orderly end: no exchange starts any more, the link is closed.
     void finish();
 
     AppState &state() { return *state_; }
     Services &services() { return services_; }
     ControllerLink &link() { return *link_; }
-    DataItemOps &ops() { return *ops_; }
-    LinkHooks &hooks() { return hooks_; }
-    // Boxes raised from the poll tick or a transfer step go through these: shown after the tick.
+    LineEngine &engine() { return *engine_; }
+    // Boxes raised from the line's work go through these: shown after it.
     DeferredPrompts &tickPrompts() { return *tickPrompts_; }
     Services &tickServices() { return *tickServices_; }
     Opuning *opuning() { return opuning_.get(); }
@@ -70,13 +66,13 @@ public:
     SubDisp_SSet *specDialog() { return specDlg_.get(); }
     AlarmHistory *history() { return history_.get(); }
     SubDisp_History *historyDialog() { return historyDlg_.get(); }
-    PollCycle *poll() { return poll_.get(); }
     AllMonitor *monitor() { return monitor_.get(); }
-    SubDisp_Set *settingsScreen() { return setDisp_.get(); }
-    SubDisp_Tenkey *tenkey() { return tenkey_.get(); }
-    SubDisp_TRS *transferDialog() { return trs_.get(); }
+    SettingsScreens *settingsScreens() { return screens_.get(); }
+    SubDisp_Set *settingsScreen();
+    SubDisp_Tenkey *tenkey();
+    SubDisp_TRS *transferDialog();
     WaitDisp *waitDialog() { return waitDisp_.get(); }
-    SubDisp_Copy *copyDialog() { return copy_.get(); }
+    SubDisp_Copy *copyDialog();
     MainMenus *menus() { return menus_.get(); }
     // mnuSetDisp after the password: the settings screen on the main window's unit and pattern.
     void openSettingsScreen();
@@ -92,12 +88,11 @@ public slots:
 private:
     void defaultSetup();
     void systemInit();
-    void advanceProgress();
-    void yield();
     void unitChosen(int index);
-    // A unit's settings read from the line (unless read before), the poll held off meanwhile.
-    void readUnitSettings(int unit);
-    void buildSettingsScreens();
+    // After the start-up read (or without one): names, the main window, logging, the poll.
+    void startUpEnded();
+    // The end that a unit's refusal asked for comes after the messages raised before it.
+    void endAfterMessages();
 
     QString home_;
     ClosablePrompts prompts_;
@@ -106,9 +101,7 @@ private:
     std::unique_ptr<Services> tickServices_;
     std::unique_ptr<AppState> state_;
     std::unique_ptr<ControllerLink> link_;
-    std::unique_ptr<Exchanger> exchanger_;
-    std::unique_ptr<DataItemOps> ops_;
-    LinkHooks hooks_;
+    std::unique_ptr<LineEngine> engine_;
 
     std::unique_ptr<Opuning> opuning_;
     std::unique_ptr<MainDisp> main_;
@@ -117,24 +110,15 @@ private:
     std::unique_ptr<SubDisp_SSet> specDlg_;
     std::unique_ptr<AlarmHistory> history_;
     std::unique_ptr<SubDisp_History> historyDlg_;
-    std::unique_ptr<PollCycle> poll_;
     std::unique_ptr<AllMonitor> monitor_;
     std::unique_ptr<WaitDisp> waitDisp_;
-    std::unique_ptr<SettingsModel> model_;
-    std::unique_ptr<SettingsTransfer> transfer_;
-    std::unique_ptr<SubDisp_Tenkey> tenkey_;
-    std::unique_ptr<SubDisp_Set> setDisp_;
-    std::unique_ptr<SubDisp_TRS> trs_;
-    OperationCommands *commands_ = nullptr;
-    std::unique_ptr<SubDisp_LoadSave> loadSave_;
-    std::unique_ptr<SubDisp_AllLoadSave> allLoadSave_;
-    std::unique_ptr<SubDisp_File> fileCopy_;
-    std::unique_ptr<SubDisp_Copy> copy_;
+    std::unique_ptr<SettingsScreens> screens_;
     DataLogging *logging_ = nullptr;  // owned by the main window
     ZRChart *chart_ = nullptr;
     // Last: its dialogs go before the windows they belong to.
     std::unique_ptr<MainMenus> menus_;
     bool ending_ = false;
+    bool started_ = false;
     bool looping_ = false;
     int exitCode_ = 0;
 };

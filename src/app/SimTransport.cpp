@@ -2,11 +2,16 @@
 
 #include "sim/Line.h"
 
-#include <thread>
+#include <QTimer>
 
 namespace zr750 {
 
-SimTransport::SimTransport(QString options) : options_(std::move(options)), epoch_(std::chrono::steady_clock::now()) {}
+SimTransport::SimTransport(QString options)
+    : options_(std::move(options)), due_(std::make_unique<QTimer>()), epoch_(std::chrono::steady_clock::now()) {
+    due_->setSingleShot(true);
+    due_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(due_.get(), &QTimer::timeout, [this] { notify(); });
+}
 SimTransport::~SimTransport() = default;
 
 int64_t SimTransport::nowUs() const {
@@ -28,32 +33,33 @@ bool SimTransport::open(const LineSettings &settings) {
     return true;
 }
 
-void SimTransport::close() { line_.reset(); }
+void SimTransport::close() {
+    due_->stop();
+    line_.reset();
+}
 
 bool SimTransport::write(const QByteArray &bytes) {
     if (!line_) return false;
     line_->receive(std::string_view(bytes.constData(), size_t(bytes.size())), nowUs());
+    armOutput();
     return true;
 }
 
-QByteArray SimTransport::read(SteadyTime deadline) {
+void SimTransport::armOutput() {
+    const int64_t due = line_ ? line_->nextOutputUs() : -1;
+    if (due < 0) {
+        due_->stop();
+        return;
+    }
+    // A reply is handed over whole once its last character is due, as a port's driver would after a pause.
+    const int64_t left = due - nowUs();
+    due_->start(std::chrono::milliseconds(left <= 0 ? 0 : (left + 999) / 1000));
+}
+
+QByteArray SimTransport::read() {
     if (!line_) return {};
-    const int64_t deadlineUs = std::chrono::duration_cast<std::chrono::microseconds>(deadline - epoch_).count();
-    int64_t due = line_->nextOutputUs();
-    if (due < 0 || due > deadlineUs) {
-        // Nothing will arrive in time: wait the reply wait out, as a silent line does.
-        std::this_thread::sleep_until(deadline);
-        line_->advanceTo(nowUs());
-        return {};
-    }
-    // Sleep most of the way and spin the rest: a wake-up from sleep can be late by a fraction of a
-    // millisecond, which would show in every exchange.
-    const SteadyTime dueAt = epoch_ + std::chrono::microseconds(due);
-    constexpr auto kSpin = std::chrono::microseconds(300);
-    if (dueAt - std::chrono::steady_clock::now() > kSpin) std::this_thread::sleep_until(dueAt - kSpin);
-    while (std::chrono::steady_clock::now() < dueAt) {
-    }
-    const std::string out = line_->takeOutput(std::max(due, nowUs()));
+    const std::string out = line_->takeOutput(nowUs());
+    armOutput();
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 

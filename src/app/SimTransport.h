@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class QTimer;
+
 namespace zr750::sim {
 class Line;
 }
@@ -20,7 +22,7 @@ public:
     void close() override;
     bool isOpen() const override { return line_ != nullptr; }
     bool write(const QByteArray &bytes) override;
-    QByteArray read(SteadyTime deadline) override;
+    QByteArray read() override;
     void clearInput() override;
     void clearOutput() override {}
     QString errorText() const override { return error_; }
@@ -30,8 +32,11 @@ public:
     int64_t nowUs() const;
 
 private:
+    // Wakes the link when the line's next bytes are due.
+    void armOutput();
 
     QString options_;
+    std::unique_ptr<QTimer> due_;
     std::unique_ptr<sim::Line> line_;
     SteadyTime epoch_;
     QString error_;

@@ -4,6 +4,7 @@
 #include "link/SerialTransport.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -36,10 +37,13 @@ LinkLog stderrLog() {
 }
 
 ControllerLink::ControllerLink(EnvLookup env, TransportFactory factory)
-    : env_(std::move(env)), factory_(std::move(factory)) {
+    : env_(std::move(env)), factory_(std::move(factory)), deadline_(std::make_unique<QTimer>()) {
     if (!factory_) {
         factory_ = [](const QString &) -> std::unique_ptr<Transport> { return std::make_unique<SerialTransport>(); };
     }
+    deadline_->setSingleShot(true);
+    deadline_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(deadline_.get(), &QTimer::timeout, [this] { expired(); });
 }
 
 ControllerLink::~ControllerLink() { Close(); }
@@ -66,6 +70,7 @@ bool ControllerLink::OpenLink() {
     s.evenParity = parity_.compare(QLatin1String("Even"), Qt::CaseInsensitive) == 0;
     if (!transport_ || transport_->isOpen()) transport_ = factory_(device);
     if (!transport_) return false;
+    transport_->setNotify([this] { arrived(); });
     if (!transport_->open(s)) {
         error_ = transport_->errorText();
         transport_.reset();
@@ -97,7 +102,10 @@ bool ControllerLink::reopen() {
     return true;
 }
 
-void ControllerLink::setTransport(std::unique_ptr<Transport> t) { transport_ = std::move(t); }
+void ControllerLink::setTransport(std::unique_ptr<Transport> t) {
+    transport_ = std::move(t);
+    if (transport_) transport_->setNotify([this] { arrived(); });
+}
 
 bool ControllerLink::isOpen() const { return transport_ && transport_->isOpen(); }
 
@@ -109,56 +117,91 @@ void ControllerLink::ClearOutput() {
     if (isOpen()) transport_->clearOutput();
 }
 
-void ControllerLink::Exchange(const QByteArray &address, const QByteArray &subAddress,
+bool ControllerLink::Exchange(const QByteArray &address, const QByteArray &subAddress,
                               const QByteArray &commandType, const QByteArray &dataItem, const QByteArray &data,
-                              int16_t /*frameKind*/, QByteArray &reply) {
-    reply.clear();
+                              int16_t /*frameKind*/, std::function<void()> done) {
+    cancel();
+    reply_.clear();
+    if (transport_ && transport_->failed() && !lost_) lose();
     // A lost line answers nothing, like a silent unit, until its device opens again.
-    if (lost_ && transport_ && !reopen()) return;
-    if (!isOpen()) return;
-    const QByteArray req = framing::request(address, subAddress, commandType, dataItem, data);
-    if (!transport_->write(req)) {
-        if (transport_->failed()) return lose();
-        reply = QByteArray(1, framing::ESC);
-        return;
+    if (lost_ && transport_ && !reopen()) return true;
+    if (!isOpen()) return true;
+    request_ = framing::request(address, subAddress, commandType, dataItem, data);
+    received_.clear();
+    foreign_ = false;
+    if (!transport_->write(request_)) {
+        if (transport_->failed()) lose();
+        else reply_ = QByteArray(1, framing::ESC);
+        return true;
+    }
+    if (take()) return true;
+    if (transport_->settled()) {
+        if (!received_.isEmpty() || foreign_) reply_ = QByteArray(1, framing::ESC);
+        return true;
     }
     // The reply wait runs from the end of the request on the wire.
-    const auto requestOnWire = std::chrono::microseconds(llround(framing::charsMicros(int(req.size()), baud())));
-    const SteadyTime deadline =
-        std::chrono::steady_clock::now() + requestOnWire + std::chrono::milliseconds(replyWaitMs_);
-    QByteArray received;
-    bool foreign = false;
+    const auto requestOnWire = std::chrono::microseconds(llround(framing::charsMicros(int(request_.size()), baud())));
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(requestOnWire) + std::chrono::milliseconds(replyWaitMs_);
+    done_ = std::move(done);
+    deadline_->start(wait);
+    return false;
+}
+
+bool ControllerLink::take() {
+    if (transport_->failed()) {
+        reply_.clear();
+        lose();
+        return true;
+    }
+    const QByteArray chunk = transport_->read();
+    for (char c : chunk) received_.append(char(c & 0x7F));
     for (;;) {
-        const QByteArray chunk = transport_->read(deadline);
-        if (transport_->failed()) {
-            reply.clear();
-            return lose();
-        }
-        if (chunk.isEmpty()) break;  // deadline reached
-        for (char c : chunk) received.append(char(c & 0x7F));
         QByteArray text;
         qsizetype consumed = 0;
-        bool more = true;
-        while (more) {
-            switch (framing::checkReply(received, req, text, &consumed)) {
-            case framing::ReplyCheck::Valid:
-                reply = text;
-                return;
-            case framing::ReplyCheck::Invalid:
-                reply = QByteArray(1, framing::ESC);
-                return;
-            case framing::ReplyCheck::Foreign:
-                received.remove(0, consumed);
-                foreign = true;
-                break;
-            case framing::ReplyCheck::Incomplete:
-                more = false;
-                break;
-            }
+        switch (framing::checkReply(received_, request_, text, &consumed)) {
+        case framing::ReplyCheck::Valid:
+            reply_ = text;
+            return true;
+        case framing::ReplyCheck::Invalid:
+            reply_ = QByteArray(1, framing::ESC);
+            return true;
+        case framing::ReplyCheck::Foreign:
+            received_.remove(0, consumed);
+            foreign_ = true;
+            break;
+        case framing::ReplyCheck::Incomplete:
+            return false;
         }
-        if (std::chrono::steady_clock::now() >= deadline) break;
     }
-    if (!received.isEmpty() || foreign) reply = QByteArray(1, framing::ESC);
+}
+
+void ControllerLink::arrived() {
+    if (!transport_) return;
+    // The device may fail between two exchanges too: the line is lost from then on.
+    if (!done_) {
+        if (transport_->failed() && !lost_) lose();
+        return;
+    }
+    if (take()) finish();
+}
+
+void ControllerLink::expired() {
+    if (!done_) return;
+    // Whatever came last, just before the wait ended, still counts.
+    if (transport_ && take()) return finish();
+    if (!received_.isEmpty() || foreign_) reply_ = QByteArray(1, framing::ESC);
+    finish();
+}
+
+void ControllerLink::finish() {
+    deadline_->stop();
+    auto done = std::exchange(done_, {});
+    if (done) done();
+}
+
+void ControllerLink::cancel() {
+    deadline_->stop();
+    done_ = {};
 }
 
 int32_t ControllerLink::AnalyzeRequest(const ExchangeRecordT &record) const {
@@ -177,6 +220,7 @@ QByteArray ControllerLink::ExtractData(const QByteArray &reply, int32_t key) con
 }
 
 void ControllerLink::Close() {
+    cancel();
     if (transport_) transport_->close();
     transport_.reset();
     enabled_ = false;

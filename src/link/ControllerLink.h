@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
+
 namespace zr750 {
 
 // Looks up an environment variable; tests hand in their own.
@@ -47,10 +49,15 @@ public:
     void ReplyWait(int milliseconds) { replyWaitMs_ = milliseconds; }
     void ClearInput();
     void ClearOutput();
-    // One request and its reply. `reply`: Class..ETX of a valid matching reply, "" when nothing came,
-    // ESC alone for anything else.
-    void Exchange(const QByteArray &address, const QByteArray &subAddress, const QByteArray &commandType,
-                  const QByteArray &dataItem, const QByteArray &data, int16_t frameKind, QByteArray &reply);
+    // Starts one request. True: its reply is known already (reply()); false: `done` is called from the
+    // event loop once it is. The reply is Class..ETX of a valid matching reply, "" when nothing came,
+    // ESC alone for anything else. One exchange at a time; nothing waits inside this call.
+    bool Exchange(const QByteArray &address, const QByteArray &subAddress, const QByteArray &commandType,
+                  const QByteArray &dataItem, const QByteArray &data, int16_t frameKind, std::function<void()> done);
+    const QByteArray &reply() const { return reply_; }
+    bool exchanging() const { return bool(done_); }
+    // Forgets the exchange under way without calling its `done` (the program ends).
+    void cancel();
     int32_t AnalyzeRequest(const ExchangeRecordT &record) const;
     QByteArray ExtractData(const QByteArray &reply, int32_t key) const;
     void Close();
@@ -71,6 +78,11 @@ public:
 private:
     void lose();
     bool reopen();
+    // Looks at what has arrived; true once the exchange has its outcome.
+    bool take();
+    void arrived();
+    void expired();
+    void finish();
 
     EnvLookup env_;
     TransportFactory factory_;
@@ -87,6 +99,12 @@ private:
     SteadyTime nextAttempt_{};
     LinkLog log_ = stderrLog();
     std::function<SteadyTime()> now_ = [] { return std::chrono::steady_clock::now(); };
+
+    // The exchange under way.
+    QByteArray request_, received_, reply_;
+    bool foreign_ = false;
+    std::function<void()> done_;
+    std::unique_ptr<QTimer> deadline_;
 };
 
 }  // namespace zr750

@@ -16,11 +16,9 @@ class Prompts;
 
 // Where the reads reach the windows. Unset hooks do nothing.
 struct LinkHooks {
-    std::function<void()> yield;                 // let the event loop run between exchanges
     std::function<void(int unit)> statusChanged; // a new status word was stored
     std::function<void()> refreshMonitors;       // redraw the all-units monitor
     std::function<void()> advanceProgress;       // the progress bar in charge moves by one
-    std::function<void(bool shown)> waitWindow;  // the wait window of a unit's settings read
     std::function<void(bool shown)> waitNotice;  // the settings screen's notice during a write
     std::function<void()> refreshSettingsScreen; // redraw the settings screen
     std::function<void()> refreshSettingsBlocks; // redraw its block and fixed-value displays
@@ -46,35 +44,33 @@ public:
     // Stores an acknowledged poll value by its code, with the status-word and manual-output rules.
     void storeMonitored(int unit, uint16_t code, int16_t value);
 
-    void readAllMonitored();
-    void pidReread(int unit);
+    Task<void> readAllMonitored();
+    Task<void> pidReread(int unit);
 
-    void readStepsGroup(int unit);
-    void readBlocksGroup(int unit);
-    void readOtherGroup(int unit);
-    void readFixGroup(int unit);
-    void readAllSettings(int unit);
+    Task<void> readStepsGroup(int unit);
+    Task<void> readBlocksGroup(int unit);
+    Task<void> readOtherGroup(int unit);
+    Task<void> readFixGroup(int unit);
+    // Unless read before: the four groups; the unit counts as read only when every item was answered.
+    Task<void> readAllSettings(int unit);
     // The four groups with the sweeps between them, without the already-read check or the read bit.
-    void readGroups(int unit);
+    Task<void> readGroups(int unit);
     // Settings items of the groups that got no ACK since the last reset.
     int unreadCount() const { return unread_; }
     void resetUnread() { unread_ = 0; }
 
-    // One attempt at the queued record (EditState::Pending); the poll calls it while TransferMode is 1.
+    // One attempt at the queued record (EditState::Pending); the poll calls it while one waits.
     // ACK clears it; NAK clears it, puts the edited table slots back and shows the refusal; anything
     // else keeps it for the next attempt. A manual-output record gives its unit's value back to the poll.
-    void singlePendingWrite();
-    void serviceSequence(int unit);
+    Task<void> singlePendingWrite();
+    Task<void> serviceSequence(int unit);
+
+    bool aborted() const { return lineAborting(line_); }
 
 private:
-    void yield() { if (hooks_.yield) hooks_.yield(); }
     void progress() { if (hooks_.advanceProgress) hooks_.advanceProgress(); }
-public:
-    bool aborted() const { return edit_.TransferMode == TransferAbort; }
-
-private:
     // One settings item: read, advance the bar; false when the group must end (abort).
-    bool settingsItem(int unit, uint16_t code);
+    Task<bool> settingsItem(int unit, uint16_t code);
 
     Exchanger &ex_;
     LineState &line_;

@@ -26,7 +26,14 @@ int16_t decodeValue(const QByteArray &data) {
 
 QByteArray addressField(int unit) { return QByteArray(1, char(unit + 32)); }
 
-int16_t Exchanger::exchange(int unit, char command, uint16_t code, const QByteArray &data, bool prepare) {
+bool ExchangeOp::await_suspend(std::coroutine_handle<> h) {
+    return !ex_.begin(unit_, command_, code_, data_, prepare_, [h] { h.resume(); });
+}
+
+int16_t ExchangeOp::await_resume() { return ex_.classify(); }
+
+bool Exchanger::begin(int unit, char command, uint16_t code, const QByteArray &data, bool prepare,
+                      std::function<void()> done) {
     auto &rec = line_.ExchangeRecord;
     rec.Address = addressField(unit);
     rec.SubAddress = QByteArray(1, ' ');
@@ -39,10 +46,13 @@ int16_t Exchanger::exchange(int unit, char command, uint16_t code, const QByteAr
         link_.ClearInput();
         link_.ClearOutput();
     }
-    QByteArray reply;
-    link_.Exchange(rec.Address, rec.SubAddress, rec.CommandType, rec.DataItem, rec.Data, rec.FrameKind, reply);
-    line_.LastReply = reply;
-    line_.ReplyClass = classifyReply(reply);
+    return link_.Exchange(rec.Address, rec.SubAddress, rec.CommandType, rec.DataItem, rec.Data, rec.FrameKind,
+                          std::move(done));
+}
+
+int16_t Exchanger::classify() {
+    line_.LastReply = link_.reply();
+    line_.ReplyClass = classifyReply(line_.LastReply);
     return line_.ReplyClass;
 }
 
@@ -52,25 +62,25 @@ int16_t Exchanger::decodeLast() {
     return line_.LastValue;
 }
 
-int16_t Exchanger::standardRead(int unit, uint16_t code) {
-    const int16_t cls = exchange(unit, ' ', code, {});
+Task<int16_t> Exchanger::standardRead(int unit, uint16_t code) {
+    const int16_t cls = co_await exchange(unit, ' ', code, {});
     if (cls == ReplyAck) {
         line_.CommError.at(unit) = 0;
         decodeLast();
     } else {
         line_.CommError.at(unit) = 1;
     }
-    return cls;
+    co_return cls;
 }
 
-int16_t Exchanger::writeExchange(int unit, uint16_t code, int16_t value) {
-    const int16_t cls = exchange(unit, 'P', code, hexField(value));
+Task<int16_t> Exchanger::writeExchange(int unit, uint16_t code, int16_t value) {
+    const int16_t cls = co_await exchange(unit, 'P', code, hexField(value));
     decodeLast();
-    return cls;
+    co_return cls;
 }
 
-int16_t Exchanger::settingsRead(int unit, uint16_t code, int16_t *dest) {
-    const int16_t cls = exchange(unit, ' ', code, {});
+Task<int16_t> Exchanger::settingsRead(int unit, uint16_t code, int16_t *dest) {
+    const int16_t cls = co_await exchange(unit, ' ', code, {});
     if (cls == ReplyAck) {
         line_.CommError.at(unit) = 0;
         const int16_t v = decodeLast();
@@ -78,7 +88,7 @@ int16_t Exchanger::settingsRead(int unit, uint16_t code, int16_t *dest) {
     } else if (cls == ReplyEsc || cls == ReplyNone) {
         line_.CommError.at(unit) = 1;
     }
-    return cls;
+    co_return cls;
 }
 
 }  // namespace zr750

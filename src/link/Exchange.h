@@ -3,8 +3,10 @@
 
 #include "state/LineState.h"
 #include "link/ControllerLink.h"
+#include "platform/Task.h"
 
 #include <QByteArray>
+#include <coroutine>
 #include <cstdint>
 
 namespace zr750 {
@@ -18,27 +20,55 @@ int16_t decodeValue(const QByteArray &data);
 // Device number as the address character (0 → blank, 31 → "?").
 QByteArray addressField(int unit);
 
+class Exchanger;
+
+// One exchange to `co_await`; its value is the reply class. The event loop runs while the reply is
+// awaited; an exchange whose outcome is known at once (a closed line) does not wait.
+class [[nodiscard]] ExchangeOp {
+public:
+    ExchangeOp(Exchanger &ex, int unit, char command, uint16_t code, QByteArray data, bool prepare)
+        : ex_(ex), unit_(unit), command_(command), code_(code), data_(std::move(data)), prepare_(prepare) {}
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<> h);
+    int16_t await_resume();
+
+private:
+    Exchanger &ex_;
+    int unit_;
+    char command_;
+    uint16_t code_;
+    QByteArray data_;
+    bool prepare_;
+};
+
 class Exchanger {
 public:
     Exchanger(ControllerLink &link, LineState &line) : link_(link), line_(line) {}
 
     // Fills the record and exchanges; classifies into ReplyClass and LastReply. `prepare`: set the
     // reply wait and clear both directions first (once for a whole service sequence).
-    int16_t exchange(int unit, char command, uint16_t code, const QByteArray &data, bool prepare = true);
+    ExchangeOp exchange(int unit, char command, uint16_t code, const QByteArray &data, bool prepare = true) {
+        return ExchangeOp(*this, unit, command, code, data, prepare);
+    }
     // Decodes the data of the latest reply into LastValue.
     int16_t decodeLast();
 
     // Monitor read: ACK → CommError 0 and LastValue; anything else → CommError 1.
-    int16_t standardRead(int unit, uint16_t code);
+    Task<int16_t> standardRead(int unit, uint16_t code);
     // Single-setting write: the caller decides by the class; CommError is left alone.
-    int16_t writeExchange(int unit, uint16_t code, int16_t value);
+    Task<int16_t> writeExchange(int unit, uint16_t code, int16_t value);
     // Bulk settings read: ACK stores into *dest; ESC or silence → CommError 1; NAK or other → skipped.
-    int16_t settingsRead(int unit, uint16_t code, int16_t *dest);
+    Task<int16_t> settingsRead(int unit, uint16_t code, int16_t *dest);
 
     ControllerLink &link() { return link_; }
     LineState &line() { return line_; }
 
 private:
+    friend class ExchangeOp;
+    // Starts the exchange; true when its outcome is known already.
+    bool begin(int unit, char command, uint16_t code, const QByteArray &data, bool prepare, std::function<void()> done);
+    int16_t classify();
+
     ControllerLink &link_;
     LineState &line_;
 };

@@ -13,6 +13,14 @@
 
 namespace zr750 {
 
+namespace {
+// Errors after which the device is of no more use until it is opened again.
+bool deviceGone(QSerialPort::SerialPortError e) {
+    return e == QSerialPort::ResourceError || e == QSerialPort::ReadError || e == QSerialPort::WriteError ||
+           e == QSerialPort::NotOpenError;
+}
+}  // namespace
+
 SerialTransport::SerialTransport() = default;
 SerialTransport::~SerialTransport() { close(); }
 
@@ -85,23 +93,25 @@ bool SerialTransport::open(const LineSettings &s) {
     }
     port_->clearError();
     port_->clear();
+    QObject::connect(port_.get(), &QSerialPort::readyRead, [this] { notify(); });
+    QObject::connect(port_.get(), &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) {
+        if (!deviceGone(e) || !port_) return;
+        fail(port_->errorString());
+        notify();
+    });
     return true;
 }
 
 void SerialTransport::close() {
-    if (port_ && port_->isOpen()) port_->close();
-    port_.reset();
+    if (!port_) return;
+    // Closed from inside its own error signal: the port object goes once that signal has returned.
+    QSerialPort *port = port_.release();
+    QObject::disconnect(port, nullptr, nullptr, nullptr);
+    if (port->isOpen()) port->close();
+    port->deleteLater();
 }
 
 bool SerialTransport::isOpen() const { return port_ && port_->isOpen(); }
-
-namespace {
-// Errors after which the device is of no more use until it is opened again.
-bool deviceGone(QSerialPort::SerialPortError e) {
-    return e == QSerialPort::ResourceError || e == QSerialPort::ReadError || e == QSerialPort::WriteError ||
-           e == QSerialPort::NotOpenError;
-}
-}  // namespace
 
 bool SerialTransport::write(const QByteArray &bytes) {
     if (!isOpen()) return false;
@@ -109,32 +119,19 @@ bool SerialTransport::write(const QByteArray &bytes) {
         fail(port_->errorString());
         return false;
     }
-    // Bounded so that a stalled port cannot hang the program.
-    while (port_->bytesToWrite() > 0) {
-        if (!port_->waitForBytesWritten(1000)) {
-            if (deviceGone(port_->error())) fail(port_->errorString());
-            return false;
-        }
+    // Out to the device now, not at the event loop's next turn; whatever the driver cannot take at
+    // once follows from the event loop.
+    port_->flush();
+    if (deviceGone(port_->error())) {
+        fail(port_->errorString());
+        return false;
     }
     return true;
 }
 
-QByteArray SerialTransport::read(SteadyTime deadline) {
+QByteArray SerialTransport::read() {
     if (!isOpen()) return {};
-    if (port_->bytesAvailable() > 0) return port_->readAll();
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return {};
-        if (port_->waitForReadyRead(int(left.count()))) return port_->readAll();
-        if (deviceGone(port_->error())) {
-            fail(port_->errorString());
-            return {};
-        }
-        if (port_->error() != QSerialPort::NoError && port_->error() != QSerialPort::TimeoutError) {
-            port_->clearError();
-            return {};
-        }
-    }
+    return port_->readAll();
 }
 
 void SerialTransport::clearInput() {

@@ -16,7 +16,7 @@ public:
     void close() override;
     bool isOpen() const override;
     bool write(const QByteArray &bytes) override;
-    QByteArray read(SteadyTime deadline) override;
+    QByteArray read() override;
     void clearInput() override;
     void clearOutput() override;
     QString errorText() const override { return error_; }

@@ -658,7 +658,7 @@ void AllMonitor::CRTAllMon() {
         if (on) show(detail_[k].comErr, s_.line.CommError[u] == 1);
     }
     if (chartMaxCh) chartMaxCh(count);
-    const bool commands = !bulkTransferRunning(s_.edit);
+    const bool commands = !bulkTransferRunning(s_.line);
     for (int j = 0; j < count; ++j) {
         ShownStatus[size_t(j)] = s_.line.MonitorTable(code::Status, j);
         if (tab == 0) {

@@ -3,7 +3,6 @@
 #include "controls/CommControls.h"
 #include "state/Messages.h"
 #include "controls/UpDown.h"
-#include "monitor/PollTimer.h"
 #include "platform/Prompts.h"
 
 #include <QCloseEvent>
@@ -78,10 +77,6 @@ MainDisp::MainDisp(AppState &state, Services &services, QWidget *parent)
     SSTab1->addTab(pageSingle, QStringLiteral("1ﾁｬﾝﾈﾙ画面"));
     outer->addWidget(SSTab1, 1);
     setCentralWidget(central);
-
-    tmrComm = new PollTimer(this);
-    tmrComm->setObjectName(QStringLiteral("tmrComm"));
-    tmrComm->setInterval(10);
 
     resize(1280, 800);
 }

@@ -17,7 +17,6 @@ class QTabWidget;
 
 namespace zr750 {
 
-class PollTimer;
 class UpDown;
 
 class MainDisp : public QMainWindow {
@@ -64,8 +63,6 @@ public:
     QList<QLabel *> lblAM32ch;
     QList<QGroupBox *> frmAllMon;
     QList<QLabel *> lblSelts;
-
-    PollTimer *tmrComm;
 
 public slots:
     void mnuComm_Click();

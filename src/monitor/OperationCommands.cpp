@@ -41,7 +41,7 @@ CommandDecision commandFor(Command c, int16_t s) {
 }
 
 void runCommand(AppState &state, Services &services, Command c, int unit, int16_t shownStatus) {
-    if (!validUnit(unit) || bulkTransferRunning(state.edit)) return;
+    if (!validUnit(unit) || bulkTransferRunning(state.line)) return;
     const CommandDecision d = commandFor(c, shownStatus);
     switch (d.kind) {
     case CommandDecision::Nothing: return;
@@ -57,7 +57,7 @@ void runCommand(AppState &state, Services &services, Command c, int unit, int16_
 }
 
 void manualOutput(AppState &state, int unit, int value, int16_t shownStatus) {
-    if (!validUnit(unit) || bulkTransferRunning(state.edit) || !(shownStatus & kManual)) return;
+    if (!validUnit(unit) || bulkTransferRunning(state.line) || !(shownStatus & kManual)) return;
     const auto v = int16_t(std::clamp(value, -32768, 32767));
     auto rec = makeWrite(unit, 103, 0, 0, v);
     if (!rec) return;
@@ -117,7 +117,7 @@ bool OperationCommands::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::MouseButtonDblClick) return QObject::eventFilter(watched, event);
     auto *label = qobject_cast<QLabel *>(watched);
     // Only while the unit is stopped and in automatic mode, which the drawing shows as enabled.
-    if (!label || !label->isEnabled() || bulkTransferRunning(state_.edit)) return false;
+    if (!label || !label->isEnabled() || bulkTransferRunning(state_.line)) return false;
     int unit = -1;
     for (int n = 0; n < 32 && unit < 0; ++n)
         if (monitor_.compact(n).ptn == label) unit = n;

@@ -43,6 +43,7 @@ void DeferredPrompts::showQueued() {
     }
     showing_ = false;
     current_ = {};
+    if (!discarded_) emit drained();
 }
 
 }  // namespace zr750

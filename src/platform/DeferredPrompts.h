@@ -24,12 +24,18 @@ public:
                   PromptIcon icon = PromptIcon::Question) override;
 
     qsizetype queued() const { return queue_.size(); }
+    // Nothing waits and no box of ours is open.
+    bool idle() const { return queue_.isEmpty() && !showing_; }
     // The program ends: what waits is dropped and nothing more is shown.
     void discard();
 
 public slots:
     // Shows what waits, unless busy or a box of ours is already open (that one goes on with it).
     void showQueued();
+
+signals:
+    // The last box that waited has been answered.
+    void drained();
 
 private:
     struct Message {

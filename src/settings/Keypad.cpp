@@ -71,7 +71,7 @@ EntryOutcome applyEntry(AppState &state, const EntryTarget &t, const KeypadEntry
     const double v = entry.value();
     if (v > t.format.LimitHigh || v < t.format.LimitLow) return EntryOutcome::OutOfRange;
     if (!entryStores(t.editItemNo)) return EntryOutcome::NotAField;
-    if (bulkTransferRunning(state.edit)) return EntryOutcome::Busy;
+    if (bulkTransferRunning(state.line)) return EntryOutcome::Busy;
 
     int value = int(v);
     if (isTimeItem(t.editItemNo)) {

@@ -16,8 +16,8 @@ using namespace Qt::StringLiterals;
 
 namespace zr750 {
 
-SubDisp_TRS::SubDisp_TRS(AppState &state, Services &services, SettingsTransfer &transfer, QWidget *parent)
-    : QDialog(parent), state_(state), services_(services), transfer_(transfer) {
+SubDisp_TRS::SubDisp_TRS(AppState &state, Services &services, LineEngine &engine, QWidget *parent)
+    : QDialog(parent), state_(state), services_(services), engine_(engine) {
     setObjectName(u"SubDisp_TRS"_s);
     setWindowTitle(u"設定値の送受信"_s);
 
@@ -63,22 +63,22 @@ SubDisp_TRS::SubDisp_TRS(AppState &state, Services &services, SettingsTransfer &
     connect(cmdTRsend, &QPushButton::clicked, this, [this] { start(TransferSend); });
     connect(cmdTRecive, &QPushButton::clicked, this, [this] { start(TransferReceive); });
     // Only asks: the transfer stops at its next exchange, and its end gives the buttons back.
-    connect(cmdTRcancel, &QPushButton::clicked, this, [this] { requestAbort(state_); });
+    connect(cmdTRcancel, &QPushButton::clicked, this, [this] {
+        if (running()) engine_.abort();
+    });
     connect(cmdTRend, &QPushButton::clicked, this, [this] {
         if (running()) return;
-        state_.line.PollMode = 1;
         hide();
         done(Accepted);
     });
 }
 
-bool SubDisp_TRS::running() const { return bulkTransferRunning(state_.edit); }
+bool SubDisp_TRS::running() const { return state_.line.Job == LineJob::Send || state_.line.Job == LineJob::Receive; }
 
 void SubDisp_TRS::openFor(int unit) {
     fillUnitList(cmbName, state_, unit);
     prgTRsend->setValue(0);
     setIdleControls();
-    state_.line.PollMode = 7;
     exec();
 }
 
@@ -92,34 +92,27 @@ void SubDisp_TRS::setIdleControls() {
 
 void SubDisp_TRS::start(int16_t mode) {
     if (!state_.line.LinkOpen) return;
-    if (!requestTransfer(state_, mode, cmbName->currentIndex())) return;
+    const int unit = cmbName->currentIndex();
+    const auto answer = mode == TransferSend ? engine_.requestSend(unit) : engine_.requestReceive(unit);
+    if (answer != LineEngine::Answer::Accepted) return;
+    prgTRsend->setRange(0, kAllSettingsProgress);
+    prgTRsend->setValue(0);
     for (QWidget *w : std::initializer_list<QWidget *>{cmbName, cmdTRend, cmdTRsend, cmdTRecive}) w->setEnabled(false);
 }
 
-void SubDisp_TRS::SetTRsend() {
-    prgTRsend->setRange(0, kAllSettingsProgress);
-    prgTRsend->setValue(0);
-    lastWasReceive_ = false;
-    last_ = transfer_.send(state_.edit.TransferUnit);
+void SubDisp_TRS::showProgress(int done, int total) {
+    if (!running()) return;
+    prgTRsend->setRange(0, total);
+    prgTRsend->setValue(std::min(done, total));
 }
 
-void SubDisp_TRS::SetTRecive() {
-    prgTRsend->setRange(0, kAllSettingsProgress);
-    prgTRsend->setValue(0);
-    lastWasReceive_ = true;
-    last_ = transfer_.receive(state_.edit.TransferUnit);
-}
-
-void SubDisp_TRS::afterTransfer() {
+void SubDisp_TRS::transferEnded(const JobReport &r) {
     prgTRsend->setValue(0);
     setIdleControls();
-}
-
-void SubDisp_TRS::reportLost() {
-    if (last_.programEnded || last_.failed == 0) return;
-    const int n = last_.failed;
-    last_ = {};
-    services_.prompts.information(lastWasReceive_ ? receiveFailuresText(n) : sendFailuresText(n));
+    if (r.programEnded) return;
+    const bool receive = r.job == LineJob::Receive;
+    const int failed = receive ? r.received.failed : r.sent.failed;
+    if (failed > 0) services_.prompts.information(receive ? receiveFailuresText(failed) : sendFailuresText(failed));
 }
 
 void SubDisp_TRS::reject() {

@@ -1,7 +1,7 @@
 #pragma once
 // Transfer window: send all settings of a unit to it, or receive them from it.
 
-#include "settings/Transfer.h"
+#include "line/LineEngine.h"
 
 #include <QDialog>
 
@@ -19,18 +19,15 @@ struct Services;
 class SubDisp_TRS : public QDialog {
     Q_OBJECT
 public:
-    SubDisp_TRS(AppState &state, Services &services, SettingsTransfer &transfer, QWidget *parent = nullptr);
+    SubDisp_TRS(AppState &state, Services &services, LineEngine &engine, QWidget *parent = nullptr);
 
-    // mnuCom: the unit list refilled, the screen's unit selected, transfer service on, shown modally.
+    // mnuCom: the unit list refilled, the screen's unit selected, shown modally.
     void openFor(int unit);
 
-    // Called by the tick in transfer service.
-    void SetTRsend();
-    void SetTRecive();
-    // The end of a send or receive: bar to 0, controls back.
-    void afterTransfer();
-    // Last of all: one message when items were lost.
-    void reportLost();
+    // The line's progress while its send or receive runs.
+    void showProgress(int done, int total);
+    // The end of a send or receive: bar to 0, controls back, then one message when items were lost.
+    void transferEnded(const JobReport &report);
     bool running() const;
 
     QLabel *lblName;
@@ -49,9 +46,7 @@ private:
 
     AppState &state_;
     Services &services_;
-    SettingsTransfer &transfer_;
-    TransferResult last_;
-    bool lastWasReceive_ = false;
+    LineEngine &engine_;
 };
 
 }  // namespace zr750

@@ -18,15 +18,10 @@ QString receiveFailuresText(int count);
 
 struct TransferResult {
     int failed = 0;            // items that got no ACK (service sequences and untried items not counted)
+    int done = 0;              // items tried (sent or read), whatever the answer
     bool aborted = false;
     bool programEnded = false;  // a refusal in the pattern phase of a send
 };
-
-// Asks the tick for a send (TransferSend), receive (TransferReceive) or copy of `unit`, captured now.
-// Refused (false) while a transfer runs; a position of −1 counts as unit 0.
-bool requestTransfer(AppState &state, int16_t mode, int unit);
-// "中断": acts only while a transfer runs.
-void requestAbort(AppState &state);
 
 class SettingsTransfer {
 public:
@@ -34,23 +29,25 @@ public:
         : state_(state), ex_(ex), ops_(ops), prompts_(prompts), hooks_(hooks) {}
 
     // SetTRsend: the four phases for the unit, in order; each stops at an abort.
-    TransferResult send(int unit);
+    Task<TransferResult> send(int unit);
     // SetTRecive: the four read groups with the sweeps between them; sets the unit's read bit when the
     // line is open (also after an abort or failures).
-    TransferResult receive(int unit);
+    Task<TransferResult> receive(int unit);
 
-    void PtnSend(int unit, TransferResult &r);
-    void BlkSend(int unit, TransferResult &r);
-    void OTRSend(int unit, TransferResult &r);
-    void FIXSend(int unit, TransferResult &r);
+    Task<void> PtnSend(int unit, TransferResult &r);
+    Task<void> BlkSend(int unit, TransferResult &r);
+    Task<void> OTRSend(int unit, TransferResult &r);
+    Task<void> FIXSend(int unit, TransferResult &r);
+
+    // Settings items a whole send writes (service sequences not counted).
+    static int sendItemCount();
 
 private:
-    bool aborted() const { return state_.edit.TransferMode == TransferAbort || state_.line.ShutdownRequested == -1; }
-    void yield() { if (hooks_.yield) hooks_.yield(); }
+    bool aborted() const { return lineAborting(state_.line); }
     void progress() { if (hooks_.advanceProgress) hooks_.advanceProgress(); }
-    // One send slot: yield, abort check, the write, progress. False when the phase must end.
-    bool sendSlot(int unit, uint16_t code, TransferResult &r, bool withService = false);
-    int16_t writeItem(int unit, uint16_t code);
+    // One send slot: abort check, the write, progress. False when the phase must end.
+    Task<bool> sendSlot(int unit, uint16_t code, TransferResult &r, bool withService = false);
+    Task<int16_t> writeItem(int unit, uint16_t code);
 
     AppState &state_;
     Exchanger &ex_;

@@ -38,24 +38,22 @@ std::optional<PendingWrite> makeWrite(int unit, int editItemNo, int pattern, int
 }
 
 bool queueWrite(SettingsTables &tables, EditState &edit, LineState &line, const PendingWrite &rec) {
-    if (bulkTransferRunning(edit) || !validUnit(rec.Unit)) return false;
+    if (bulkTransferRunning(line) || !validUnit(rec.Unit)) return false;
     release(tables, edit, line);
     edit.Pending = rec;
     edit.PendingValue = rec.Value;
     if (rec.EditItemNo == kManualOutputItem) line.ManualMvSync[rec.Unit] = 0;
-    edit.TransferMode = TransferWrite;
     return true;
 }
 
 void dropWrite(SettingsTables &tables, EditState &edit, LineState &line) {
     release(tables, edit, line);
     edit.Pending.reset();
-    if (!bulkTransferRunning(edit)) edit.TransferMode = TransferIdle;
 }
 
 StoreResult storeEdit(SettingsTables &tables, EditState &edit, LineState &line, int unit, int editItemNo, int pattern,
                       int block, int16_t value) {
-    if (bulkTransferRunning(edit)) return StoreResult::Refused;
+    if (bulkTransferRunning(line)) return StoreResult::Refused;
     auto rec = makeWrite(unit, editItemNo, pattern, block, value);
     if (!rec) return StoreResult::Refused;
     int16_t *slot = tables.slot(unit, rec->Code);

@@ -1,6 +1,8 @@
 #pragma once
 // What the screens have selected, and the one write queued for the next tick.
 
+#include "state/LineState.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -27,9 +29,11 @@ struct PendingWrite {
         uint16_t Code = 0;
         int16_t Old = 0;
         int16_t New = 0;
+        bool operator==(const Restore &) const = default;
     };
     std::array<Restore, 2> Restores{};
     int RestoreCount = 0;
+    bool operator==(const PendingWrite &) const = default;
 };
 
 struct EditState {
@@ -42,23 +46,21 @@ struct EditState {
     int16_t LimitLow = 0;
     int16_t LimitHigh = 0;
     int16_t PendingValue = 0;
-    // 1 while Pending holds a write and no transfer runs; 2, 3, 5 (and its 4) belong to a running transfer.
-    int16_t TransferMode = TransferIdle;
     bool RefreshAfterWrite = false;
     int16_t FileValuesShown = 0;
     std::optional<PendingWrite> Pending;
-    // The unit a send or receive works on, captured when it was requested.
-    int16_t TransferUnit = 0;
-    // A copy's destination, captured with the source; −1 when none was chosen.
-    int16_t CopyDest = 0;
 };
 
-inline bool bulkTransferRunning(const EditState &e) {
-    return e.TransferMode == TransferSend || e.TransferMode == TransferReceive || e.TransferMode == TransferAbort ||
-           e.TransferMode == TransferCopy;
+// TransferMode as the screens know it: the job that owns the line (4 while it is aborted), else 1 while
+// a write waits and 0 when none does.
+inline int16_t transferMode(const LineState &l, const EditState &e) {
+    if (l.Mode == LineMode::Aborting && l.Job != LineJob::UnitRead) return TransferAbort;
+    switch (l.Job) {
+    case LineJob::Send: return TransferSend;
+    case LineJob::Receive: return TransferReceive;
+    case LineJob::Copy: return TransferCopy;
+    default: return e.Pending ? TransferWrite : TransferIdle;
+    }
 }
-
-// TransferMode when no transfer runs: 1 while a write waits, else 0.
-inline void settleTransferMode(EditState &e) { e.TransferMode = e.Pending ? TransferWrite : TransferIdle; }
 
 }  // namespace zr750

@@ -36,6 +36,11 @@ struct ExchangeRecordT {
     int16_t FrameKind = 2;
 };
 
+// Who owns the line. Only the line engine changes it, by the named transitions of its table.
+enum class LineMode : uint8_t { Starting, StartupRead, Polling, Transfer, Copy, Aborting, Ending };
+// The job that owns the line outside polling.
+enum class LineJob : uint8_t { None, StartupRead, UnitRead, Receive, Send, Copy };
+
 struct LineState {
     MonitorTableT MonitorTable;
     UnitArray CommError{};
@@ -44,7 +49,9 @@ struct LineState {
 
     int16_t UnitCount = 1;
     bool LinkOpen = false;
-    int16_t PollMode = 0;
+    LineMode Mode = LineMode::Starting;
+    LineJob Job = LineJob::None;
+    int16_t JobUnit = 0;
     int16_t ShutdownRequested = 0;
     int16_t PollUnit = 0;
     int16_t PollItem = 0;
@@ -60,5 +67,26 @@ struct LineState {
 };
 
 inline uint32_t unitBit(int u) { return uint32_t(1) << u; }
+
+// The poll's mode as the monitor knows it: 0 while starting, 7 while a transfer or copy owns the
+// line, 1 otherwise.
+inline int16_t pollMode(const LineState &l) {
+    switch (l.Mode) {
+    case LineMode::Starting:
+    case LineMode::StartupRead: return 0;
+    case LineMode::Transfer:
+    case LineMode::Copy:
+    case LineMode::Aborting: return l.Job == LineJob::UnitRead ? 1 : 7;
+    default: return 1;
+    }
+}
+
+// A receive, send or copy owns the line (also while it is being aborted).
+inline bool bulkTransferRunning(const LineState &l) {
+    return l.Job == LineJob::Receive || l.Job == LineJob::Send || l.Job == LineJob::Copy;
+}
+
+// The job in progress is to stop before its next exchange.
+inline bool lineAborting(const LineState &l) { return l.Mode == LineMode::Aborting || l.ShutdownRequested == -1; }
 
 }  // namespace zr750

@@ -1,7 +1,8 @@
-#include "admin/SettingsCopy.h"
+#include "settings/SettingsCopy.h"
 #include "admin/SettingsFile.h"
 #include "settings/DataInit.h"
 #include "settings/support/SettingsLine.h"
+#include "support/RunTask.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +161,7 @@ TEST(SettingsCopy, BetweenControllers) {
         SettingsLine f;
         f.values[{0, 0x1234}] = 321;
         int redraws = 0;
-        const auto r = copyBetweenUnits(*f.state, *f.transfer, 0, 1, [&] { ++redraws; });
+        const auto r = runTask(copyBetweenUnits(*f.state, *f.transfer, 0, 1, [&] { ++redraws; }));
         EXPECT_TRUE(r.sentAny);
         EXPECT_EQ(r.received.failed + r.sent.failed, 0);
         EXPECT_EQ(redraws, 1);
@@ -181,7 +182,7 @@ TEST(SettingsCopy, BetweenControllers) {
         SettingsLine f;
         f.special[{0, 0x2301}] = FakeUnits::Answer::Silent;
         const auto before = f.state->settings.StepTable[1];
-        const auto r = copyBetweenUnits(*f.state, *f.transfer, 0, 1);
+        const auto r = runTask(copyBetweenUnits(*f.state, *f.transfer, 0, 1));
         EXPECT_FALSE(r.sentAny);
         EXPECT_EQ(r.received.failed, 1);
         for (const auto &req : f.peer->requests) EXPECT_NE(parseRequest(req).command, 'P');
@@ -189,7 +190,7 @@ TEST(SettingsCopy, BetweenControllers) {
     }
     {  // No destination: the source was read, nothing is written.
         SettingsLine f;
-        const auto r = copyBetweenUnits(*f.state, *f.transfer, 0, -1);
+        const auto r = runTask(copyBetweenUnits(*f.state, *f.transfer, 0, -1));
         EXPECT_TRUE(r.rangeError);
         EXPECT_FALSE(r.sentAny);
         EXPECT_EQ(f.state->line.SettingsReadMask, 1u);
@@ -197,7 +198,7 @@ TEST(SettingsCopy, BetweenControllers) {
     {  // A dead destination is counted, not reported as a success.
         SettingsLine f;
         f.deadUnits << 1;
-        const auto r = copyBetweenUnits(*f.state, *f.transfer, 0, 1);
+        const auto r = runTask(copyBetweenUnits(*f.state, *f.transfer, 0, 1));
         EXPECT_EQ(r.sent.failed, 1843);
     }
 }

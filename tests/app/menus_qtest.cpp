@@ -15,7 +15,6 @@
 #include "app/MainMenus.h"
 #include "monitor/AllMonitor.h"
 #include "monitor/MainDisp.h"
-#include "monitor/PollTimer.h"
 #include "platform/Clock.h"
 #include "platform/HelpViewer.h"
 #include "platform/Printers.h"
@@ -87,7 +86,6 @@ struct Run {
         });
         app->startProcedure();
         app->communicateStart();
-        app->mainDisp()->tmrComm->stop();  // the tests drive nothing over the line
     }
     ~Run() { app->finish(); }
     MainDisp *main() { return app->mainDisp(); }

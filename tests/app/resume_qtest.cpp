@@ -87,6 +87,7 @@ private slots:
         QCOMPARE(chart->findChild<QLabel *>("lblXscal_10")->text(), QStringLiteral("20"));
 
         run.app->communicateStart();
+        QVERIFY(QTest::qWaitFor([&] { return run.app->started(); }, 60000));
         const QByteArray bytes = fileBytes(csv);
         QCOMPARE(bytes.count("\r\n"), 3);
         // Unit 0 was read: its PV is the furnace's room temperature, not the 0 of an unread table.
@@ -123,6 +124,7 @@ private slots:
         run.start();
         QVERIFY(run.choosers.saveAsked.isEmpty());
         run.app->communicateStart();
+        QVERIFY(QTest::qWaitFor([&] { return run.app->started(); }, 60000));
         QCOMPARE(run.choosers.saveAsked.size(), 1);
         QCOMPARE(fileBytes(csv).count("\r\n"), 3);
         QVERIFY(!run.app->chart()->timChart->isActive());

@@ -8,7 +8,6 @@
 #include "app/Opuning.h"
 #include "controls/UpDown.h"
 #include "monitor/MainDisp.h"
-#include "monitor/PollTimer.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "platform/UnixSignals.h"
@@ -48,6 +47,11 @@ struct Run {
             if (name == QLatin1String("ZR750_SIM")) return simOptions;
             return {};
         });
+    }
+    // The communication start-up and, when the units are read at start, the end of that read.
+    void communicate() {
+        app->communicateStart();
+        QTest::qWaitFor([this] { return app->started() || app->ending(); }, 60000);
     }
     // Starts the program; a specification window that comes up is registered with OK.
     void start() {
@@ -90,7 +94,7 @@ private slots:
                  QByteArray("\"ZR-750 Alarm History\",\"    Data  : \",\"2024/03/07\"\r\n\"Time\",\"Channel\",\"Contain\"\r\n"));
         QCOMPARE(fileBytes(d.filePath("ZR7CHART.DAT")).size(), 136 * 4);
 
-        run.app->communicateStart();
+        run.communicate();
         QVERIFY(run.app->state().line.LinkOpen);
         QCOMPARE(run.app->state().line.StartupReadDone, int16_t(-1));
         QCOMPARE(run.app->state().line.SettingsReadMask, 1u);
@@ -99,7 +103,7 @@ private slots:
         QCOMPARE(names.left(4), QByteArray("\x09\x00\x8B\x40", 4));
         QVERIFY(run.app->mainDisp()->isVisible());
         QVERIFY(!run.app->opuning()->isVisible());
-        QCOMPARE(run.app->state().line.PollMode, int16_t(1));
+        QCOMPARE(pollMode(run.app->state().line), int16_t(1));
         QCOMPARE(run.app->mainDisp()->cmbName->count(), 1);
         QCOMPARE(run.app->mainDisp()->cmbName->itemText(0), QStringLiteral("機器番号0"));
         run.app->finish();
@@ -120,7 +124,7 @@ private slots:
         QCOMPARE(fileBytes(d.filePath("History/His_2024_3_7_9_5.txt")).left(23), QByteArray("\"ZR-750 Alarm History\","));
 
         // Start-up read forbidden: nothing is read, every unit counts as read.
-        run.app->communicateStart();
+        run.communicate();
         QCOMPARE(run.app->opuning()->PrgWait->maximum(), 8 * 11 + 1933);
         QCOMPARE(run.app->state().line.StartupReadDone, int16_t(0));
         QCOMPARE(run.app->state().line.SettingsReadMask, 0xFFFFFFFFu);
@@ -244,7 +248,7 @@ private slots:
         writeBytes(d.filePath("ZR7INIT.DAT"), QByteArray("\x02\x00\x00\x00\x00\x00\x00\x00", 8));
         Run run(home, QStringLiteral("sim"));
         run.start();
-        run.app->communicateStart();
+        run.communicate();
         MainDisp *m = run.app->mainDisp();
         m->mnuComm->trigger();
         QVERIFY(m->frmCommInit->isVisible());
@@ -270,7 +274,7 @@ private slots:
         Run run(home, QStringLiteral("/nonexistent/ttyZR"));
         run.start();
         run.prompts.answers = {false, true};
-        run.app->communicateStart();
+        run.communicate();
         QCOMPARE(run.prompts.texts(), QStringList{msg::kLinkFailed});
         QVERIFY(!run.app->state().line.LinkOpen);
         QCOMPARE(run.app->opuning()->PrgWait->maximum(), 2021);
@@ -294,16 +298,16 @@ private slots:
         writeBytes(d.filePath("ZR7INIT.DAT"), QByteArray("\x03\x00\x00\x00\x00\x00\x00\x00", 8));
         Run run(home, QStringLiteral("sim"), QStringLiteral("--units 0-2 --scenario demo --bitrate 0"));
         run.start();
-        run.app->communicateStart();
+        run.communicate();
         auto &st = run.app->state();
         QCOMPARE(st.line.SettingsReadMask, 1u);
         MainDisp *m = run.app->mainDisp();
-        QVERIFY(m->tmrComm->isActive());
+        QCOMPARE(st.line.Mode, LineMode::Polling);
         m->cmbName->setCurrentIndex(2);
         emit m->cmbName->activated(2);
-        QCOMPARE(st.line.SettingsReadMask, 0b101u);
+        QTRY_COMPARE_WITH_TIMEOUT(st.line.SettingsReadMask, 0b101u, 30000);
         QVERIFY(st.settings.StepTable[2][0][0][1] != 0);  // the demo unit's first step has a time
-        QVERIFY(m->tmrComm->isActive());                  // polling goes on afterwards
+        QTRY_COMPARE(st.line.Mode, LineMode::Polling);  // polling goes on afterwards
         st.settings.StepTable[2][0][0][1] = 0;
         emit m->cmbName->activated(2);  // read before: nothing is read again
         QCOMPARE(st.settings.StepTable[2][0][0][1], int16_t(0));
@@ -320,7 +324,7 @@ private slots:
         int ticksSeen = 0;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (run.app->state().line.PollMode != 1 || ++ticksSeen < 5) return;
+            if (!run.app->started() || pollMode(run.app->state().line) != 1 || ++ticksSeen < 5) return;
             polled = run.app->state().line.MonitorTable(0x80, 0) != 0 && run.app->state().line.CommError[0] == 0;
             run.app->endProgram();
         });

@@ -2,6 +2,7 @@
 // the zr750-sim executable.
 
 #include "link/DataItems.h"
+#include "support/RunTask.h"
 #include "monitor/OperationCommands.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
@@ -19,6 +20,7 @@
 #include <sys/resource.h>
 
 using namespace zr750;
+using zr750::test::runTask;
 
 namespace {
 
@@ -30,6 +32,7 @@ QString simBinary() {
 class PtyLine : public ::testing::Test {
 protected:
     void SetUp() override {
+        test::ensureEventLoop();
         sim.start(simBinary(), QStringList{"--pty", "--scenario", "demo", "--seed", "7"} + options());
         ASSERT_TRUE(sim.waitForStarted(5000)) << simBinary().toStdString();
         ASSERT_TRUE(sim.waitForReadyRead(5000));
@@ -79,7 +82,7 @@ protected:
 
 TEST_F(PtyLine, MonitoredValuesOfEveryUnit) {
     line.CommError.fill(1);
-    ops->readAllMonitored();
+    runTask(ops->readAllMonitored());
     for (int u = 0; u < 3; ++u) {
         EXPECT_EQ(line.CommError[u], 0) << u;
         EXPECT_NE(line.MonitorTable(0x80, u), 0) << u;  // a furnace is never at exactly 0 here
@@ -90,16 +93,16 @@ TEST_F(PtyLine, MonitoredValuesOfEveryUnit) {
 
 TEST_F(PtyLine, WritesAcknowledgedAndRefused) {
     queueWrite(settings, edit, line, *makeWrite(2, 31, 4, 0, 3));  // repeat count of pattern 4
-    ops->singlePendingWrite();
-    EXPECT_EQ(edit.TransferMode, TransferIdle);
+    runTask(ops->singlePendingWrite());
+    EXPECT_EQ(transferMode(line, edit), TransferIdle);
     EXPECT_TRUE(prompts.shown.isEmpty());
     int16_t back = 0;
-    EXPECT_EQ(ex->settingsRead(2, 0x7400, &back), ReplyAck);
+    EXPECT_EQ(runTask(ex->settingsRead(2, 0x7400, &back)), ReplyAck);
     EXPECT_EQ(back, 3);
 
     queueWrite(settings, edit, line, *makeWrite(2, 31, 4, 0, 10000));  // beyond 9999
-    ops->singlePendingWrite();
-    EXPECT_EQ(edit.TransferMode, TransferIdle);
+    runTask(ops->singlePendingWrite());
+    EXPECT_EQ(transferMode(line, edit), TransferIdle);
     EXPECT_EQ(prompts.texts(), QStringList{kWriteRefusedText});
     EXPECT_EQ(line.LastReply.mid(8, 2), "02");
 }
@@ -107,18 +110,18 @@ TEST_F(PtyLine, WritesAcknowledgedAndRefused) {
 TEST_F(PtyLine, FaultsShowAsCommunicationErrors) {
     control("fault 1 dead");
     control("fault 2 badbcc=1");
-    ops->readAllMonitored();
+    runTask(ops->readAllMonitored());
     EXPECT_EQ(line.CommError[0], 0);
     EXPECT_EQ(line.CommError[1], 1);
     EXPECT_EQ(line.CommError[2], 1);
     // A pending write to the silent unit stays pending.
     queueWrite(settings, edit, line, *makeWrite(1, 95, 0, 0, 1));
-    ops->singlePendingWrite();
-    EXPECT_EQ(edit.TransferMode, TransferWrite);
+    runTask(ops->singlePendingWrite());
+    EXPECT_EQ(transferMode(line, edit), TransferWrite);
     control("clear 1-2");
-    ops->singlePendingWrite();
-    EXPECT_EQ(edit.TransferMode, TransferIdle);
-    ops->readAllMonitored();
+    runTask(ops->singlePendingWrite());
+    EXPECT_EQ(transferMode(line, edit), TransferIdle);
+    runTask(ops->readAllMonitored());
     EXPECT_EQ(line.CommError[1], 0);
     EXPECT_EQ(line.CommError[2], 0);
 }
@@ -130,7 +133,7 @@ protected:
     void SetUp() override {
         PtyLine::SetUp();
         transfer = std::make_unique<SettingsTransfer>(*app, *ex, *ops, prompts, hooks);
-        line.PollMode = 1;
+        line.Mode = LineMode::Polling;
     }
     QMap<uint16_t, int16_t> unitSettings(int unit) {
         QMap<uint16_t, int16_t> out;
@@ -146,7 +149,7 @@ protected:
 TEST_F(PtyTransfer, ReceiveThenSendLeavesTheUnitAsItWasReceived) {
     const auto before = unitSettings(1);
     ASSERT_EQ(before.size(), 1663);  // 1400 step items, 20 pattern items, 182 block items, 61 others
-    const TransferResult in = transfer->receive(1);
+    const TransferResult in = runTask(transfer->receive(1));
     EXPECT_EQ(in.failed, 0);
     EXPECT_EQ(line.SettingsReadMask, 2u);
     int compared = 0;
@@ -160,7 +163,7 @@ TEST_F(PtyTransfer, ReceiveThenSendLeavesTheUnitAsItWasReceived) {
 
     // An edit in the tables goes out with the rest, and nothing else changes.
     settings.StepTable[1][4][2][0] += 5;
-    const TransferResult out = transfer->send(1);
+    const TransferResult out = runTask(transfer->send(1));
     EXPECT_EQ(out.failed, 0);
     EXPECT_FALSE(out.programEnded);
     auto after = unitSettings(1);
@@ -171,9 +174,9 @@ TEST_F(PtyTransfer, ReceiveThenSendLeavesTheUnitAsItWasReceived) {
 
 TEST_F(PtyTransfer, RefusedItemsAreCountedAndAPatternRefusalEndsTheProgram) {
     // The tables lock the unit part-way through the other settings: every later item is refused.
-    transfer->receive(2);
+    runTask(transfer->receive(2));
     settings.param(0x31, 2) = 1;
-    TransferResult r = transfer->send(2);
+    TransferResult r = runTask(transfer->send(2));
     EXPECT_EQ(r.failed, 31);
     EXPECT_FALSE(r.programEnded);
     EXPECT_TRUE(prompts.shown.isEmpty());
@@ -181,7 +184,7 @@ TEST_F(PtyTransfer, RefusedItemsAreCountedAndAPatternRefusalEndsTheProgram) {
     // Now locked, the unit refuses the very first step item.
     int ends = 0;
     hooks.endProgram = [&] { ++ends; };
-    r = transfer->send(2);
+    r = runTask(transfer->send(2));
     EXPECT_TRUE(r.programEnded);
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(prompts.texts(), QStringList{kPatternRefusedText});
@@ -206,7 +209,7 @@ protected:
         return at < 0 ? -1 : shown.mid(at + 6, 2).trimmed().toInt();
     }
     int16_t status(int unit) {
-        EXPECT_EQ(ex->standardRead(unit, 0x88), ReplyAck);
+        EXPECT_EQ(runTask(ex->standardRead(unit, 0x88)), ReplyAck);
         return line.LastValue;
     }
 };
@@ -247,7 +250,7 @@ TEST_F(PtyCommands, EveryCommandOnTheWireAndInTheUnit) {
         prompts.shown.clear();
         const int stepBefore = step(st.unit);
         runCommand(*app, services, st.command, st.unit, status(st.unit));
-        ops->singlePendingWrite();
+        runTask(ops->singlePendingWrite());
         const QByteArray last = control("log 1");
         if (*st.request) {
             EXPECT_TRUE(last.contains(request(st.unit, st.request) + " -> <ACK>")) << last.toStdString();
@@ -274,17 +277,17 @@ TEST_F(PtyCommands, EveryCommandOnTheWireAndInTheUnit) {
 
     // The pattern to run and the manual output.
     ASSERT_EQ(storeEdit(settings, edit, line, 0, 95, 0, 0, 3), StoreResult::Queued);
-    ops->singlePendingWrite();
+    runTask(ops->singlePendingWrite());
     EXPECT_TRUE(control("log 1").contains(request(0, "003F0003")));
     EXPECT_TRUE(control("show 0").contains("pattern 3"));
     runCommand(*app, services, Command::AutoManual, 0, status(0));
-    ops->singlePendingWrite();
+    runTask(ops->singlePendingWrite());
     manualOutput(*app, 0, 455, status(0));
-    ops->singlePendingWrite();
+    runTask(ops->singlePendingWrite());
     EXPECT_TRUE(control("log 1").contains(request(0, "000C01C7") + " -> <ACK>"));
     const QByteArray shown = control("show 0");
     EXPECT_TRUE(shown.contains(" MAN")) << shown.toStdString();
-    EXPECT_EQ(ex->standardRead(0, 0x0C), ReplyAck);
+    EXPECT_EQ(runTask(ex->standardRead(0, 0x0C)), ReplyAck);
     EXPECT_EQ(line.LastValue, 455);
 }
 
@@ -306,7 +309,7 @@ TEST(PtyLineLoss, PulledAdapterCostsNoCpuAndComesBack) {
     ASSERT_TRUE(link.OpenLink()) << link.lastError().toStdString();
     LineState line;
     Exchanger ex(link, line);
-    EXPECT_EQ(ex.standardRead(0, 0x80), ReplyAck);
+    EXPECT_EQ(runTask(ex.standardRead(0, 0x80)), ReplyAck);
 
     sim->write("quit\n");
     ASSERT_TRUE(sim->waitForFinished(5000));
@@ -321,7 +324,7 @@ TEST(PtyLineLoss, PulledAdapterCostsNoCpuAndComesBack) {
     gap.start();
     int answered = 0;
     while (gap.elapsed() < 3000) {
-        if (ex.standardRead(0, 0x80) == ReplyAck) ++answered;
+        if (runTask(ex.standardRead(0, 0x80)) == ReplyAck) ++answered;
         QThread::msleep(10);
     }
     const double cpuMs = cpu() - cpuBefore;
@@ -336,7 +339,7 @@ TEST(PtyLineLoss, PulledAdapterCostsNoCpuAndComesBack) {
     ASSERT_TRUE(startSim(*sim));
     QElapsedTimer back;
     back.start();
-    while (back.elapsed() < 6000 && ex.standardRead(0, 0x80) != ReplyAck) QThread::msleep(10);
+    while (back.elapsed() < 6000 && runTask(ex.standardRead(0, 0x80)) != ReplyAck) QThread::msleep(10);
     EXPECT_EQ(line.ReplyClass, ReplyAck) << "polling did not resume";
     EXPECT_EQ(line.CommError[0], 0);
     ASSERT_EQ(log.size(), 2);

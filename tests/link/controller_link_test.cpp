@@ -1,4 +1,5 @@
 #include "link/ControllerLink.h"
+#include "support/RunTask.h"
 #include "link/Exchange.h"
 #include "link/Framing.h"
 #include "support/ScriptedTransport.h"
@@ -47,7 +48,7 @@ TEST(Exchange, RequestFieldsOnTheLine) {
         auto link = linkOver(peer);
         LineState line;
         Exchanger ex(*link, line);
-        ex.exchange(c.unit, c.cmd, c.code, c.value == -99999 ? QByteArray() : hexField(c.value));
+        runTask(ex.exchange(c.unit, c.cmd, c.code, c.value == -99999 ? QByteArray() : hexField(c.value)));
         ASSERT_EQ(peer->requests.size(), 1);
         const QByteArray req = peer->requests[0];
         EXPECT_EQ(req.left(req.size() - 3), c.expect) << c.unit << " " << c.code;
@@ -110,7 +111,7 @@ TEST(ControllerLink, ReplyTextRules) {
         auto link = linkOver(peer, c.peer);
         LineState line;
         Exchanger ex(*link, line);
-        EXPECT_EQ(ex.exchange(0, ' ', 0x0080, {}), c.cls) << c.name;
+        EXPECT_EQ(runTask(ex.exchange(0, ' ', 0x0080, {})), c.cls) << c.name;
         EXPECT_EQ(line.LastReply, c.expect(peer->requests[0])) << c.name;
     }
 }
@@ -122,18 +123,17 @@ TEST(ControllerLink, ExtractDataOnlyFromAnAckToARead) {
     });
     LineState line;
     Exchanger ex(*link, line);
-    ex.exchange(3, ' ', 0x0083, {});
+    runTask(ex.exchange(3, ' ', 0x0083, {}));
     EXPECT_EQ(ex.decodeLast(), -5);
-    ex.exchange(3, 'P', 0x0083, "0001");
+    runTask(ex.exchange(3, 'P', 0x0083, "0001"));
     EXPECT_EQ(link->ExtractData(line.LastReply, link->AnalyzeRequest(line.ExchangeRecord)), QByteArray());
     EXPECT_EQ(ex.decodeLast(), 0);  // acknowledged without data
 }
 
 TEST(ControllerLink, NothingGoesOutWhenClosed) {
     ControllerLink link(EnvLookup{}, [](const QString &) { return std::unique_ptr<Transport>(); });
-    QByteArray reply = "x";
-    link.Exchange(" ", " ", " ", "0080", {}, 2, reply);
-    EXPECT_TRUE(reply.isEmpty());
+    EXPECT_TRUE(link.Exchange(" ", " ", " ", "0080", {}, 2, [] { FAIL() << "nothing to wait for"; }));
+    EXPECT_TRUE(link.reply().isEmpty());
 }
 
 TEST(PortNames, ResolveThroughEnvironmentThenDevices) {
@@ -185,14 +185,14 @@ TEST(ControllerLink, UnpluggedLineIsReopenedEveryTwoSecondsAndComesBack) {
     link->setLog([&](const QString &l) { log << l; });
     LineState line;
     Exchanger ex(*link, line);
-    EXPECT_EQ(ex.standardRead(0, 0x80), ReplyAck);
+    EXPECT_EQ(runTask(ex.standardRead(0, 0x80)), ReplyAck);
 
     peer->unplugged = true;
     const int opensBefore = peer->opens;
     // Polled as fast as the tick allows for 5 s: no reply, one attempt to open per 2 s, no busy loop.
     for (int ms = 0; ms < 5000; ms += 10) {
         now = SteadyTime{} + std::chrono::milliseconds(ms);
-        EXPECT_EQ(ex.standardRead(1, 0x80), ReplyNone);
+        EXPECT_EQ(runTask(ex.standardRead(1, 0x80)), ReplyNone);
         EXPECT_EQ(line.CommError[1], 1);
     }
     EXPECT_EQ(peer->opens - opensBefore, 2);  // at 2 s and 4 s
@@ -203,7 +203,7 @@ TEST(ControllerLink, UnpluggedLineIsReopenedEveryTwoSecondsAndComesBack) {
     peer->unplugged = false;
     const int requestsBefore = int(peer->requests.size());
     now = SteadyTime{} + std::chrono::milliseconds(6000);
-    EXPECT_EQ(ex.standardRead(1, 0x80), ReplyAck);  // 6 s: open again, and the request goes out
+    EXPECT_EQ(runTask(ex.standardRead(1, 0x80)), ReplyAck);  // 6 s: open again, and the request goes out
     EXPECT_EQ(line.CommError[1], 0);
     EXPECT_EQ(peer->requests.size(), requestsBefore + 1);
     EXPECT_FALSE(link->lineLost());

@@ -1,4 +1,5 @@
 #include "link/DataItems.h"
+#include "support/RunTask.h"
 #include "platform/Prompts.h"
 #include "settings/WriteQueue.h"
 #include "support/FakeUnits.h"
@@ -48,7 +49,7 @@ TEST(MonitoredRead, OrderStoresAndProgress) {
     f.line.UnitCount = 2;
     f.values[{1, 0x80}] = -5;
     f.values[{1, 0x88}] = 0x04;
-    f.ops->readAllMonitored();
+    runTask(f.ops->readAllMonitored());
     QList<uint16_t> expect;
     for (int u = 0; u < 2; ++u)
         for (auto c : PollItemList) expect << c;
@@ -68,24 +69,24 @@ TEST(MonitoredRead, ManualOutputNotOverwrittenWhileItsWriteWaits) {
     Fixture f;
     f.settings.param(0x0C, 0) = 250;
     f.line.ManualMvSync[0] = 0;
-    f.ops->readAllMonitored();
+    runTask(f.ops->readAllMonitored());
     EXPECT_EQ(f.settings.param(0x0C, 0), 250);
     f.line.ManualMvSync[0] = -1;
-    f.edit.TransferMode = TransferWrite;
-    f.ops->readAllMonitored();
+    f.edit.Pending = *makeWrite(1, 17, 0, 0, 1);  // any write waiting
+    runTask(f.ops->readAllMonitored());
     EXPECT_EQ(f.settings.param(0x0C, 0), 250);
-    f.edit.TransferMode = TransferIdle;
-    f.ops->readAllMonitored();
+    f.edit.Pending.reset();
+    runTask(f.ops->readAllMonitored());
     EXPECT_EQ(f.settings.param(0x0C, 0), 0x0C);
 }
 
 TEST(MonitoredRead, FailuresFlagTheUnitAndKeepValues) {
     Fixture f;
     f.line.UnitCount = 2;
-    f.ops->readAllMonitored();
+    runTask(f.ops->readAllMonitored());
     f.deadUnits << 1;
     f.values[{1, 0x80}] = 999;
-    f.ops->readAllMonitored();
+    runTask(f.ops->readAllMonitored());
     EXPECT_EQ(f.line.CommError[0], 0);
     EXPECT_EQ(f.line.CommError[1], 1);
     EXPECT_EQ(f.line.MonitorTable(0x80, 1), 0x80);
@@ -93,17 +94,18 @@ TEST(MonitoredRead, FailuresFlagTheUnitAndKeepValues) {
 
 TEST(MonitoredRead, StopsAtShutdownAndSkipsClosedLink) {
     Fixture f;
-    f.hooks.yield = [&] {
+    f.peer->responder = [&](const QByteArray &r) {
         if (f.peer->requests.size() == 3) f.line.ShutdownRequested = -1;
+        return f.answer(r);
     };
-    f.ops->readAllMonitored();
+    runTask(f.ops->readAllMonitored());
     EXPECT_EQ(f.peer->requests.size(), 3);
     EXPECT_EQ(f.monitorRefreshes, 0);
 
     Fixture closed;
     closed.line.LinkOpen = false;
-    closed.ops->readAllMonitored();
-    closed.ops->readAllSettings(0);
+    runTask(closed.ops->readAllMonitored());
+    runTask(closed.ops->readAllSettings(0));
     EXPECT_TRUE(closed.peer->requests.isEmpty());
     EXPECT_EQ(closed.line.SettingsReadMask, 0u);
 }
@@ -112,7 +114,7 @@ TEST(PidBlocksAndStatus, AutoTuningEndSetsReloadOnceAndRereadStoresPid) {
     Fixture f;
     const auto poll88 = [&](int16_t status) {
         f.values[{0, 0x88}] = status;
-        f.ops->readAllMonitored();
+        runTask(f.ops->readAllMonitored());
     };
     poll88(0x04);
     poll88(0x04);
@@ -123,7 +125,7 @@ TEST(PidBlocksAndStatus, AutoTuningEndSetsReloadOnceAndRereadStoresPid) {
     f.peer->requests.clear();
     f.values[{0, 0x2302}] = 77;
     f.values[{0, 0x0003}] = 120;
-    f.ops->pidReread(0);
+    runTask(f.ops->pidReread(0));
     QList<uint16_t> expect{0x02, 0x03, 0x04, 0x05, 0x06};
     for (int b = 0; b < 10; ++b)
         for (int i = 0; i < 5; ++i) expect << uint16_t(0x2000 + b * 0x100 + i);
@@ -135,7 +137,7 @@ TEST(PidBlocksAndStatus, AutoTuningEndSetsReloadOnceAndRereadStoresPid) {
 
 TEST(SettingsGroups, CodeOrderCountsAndProgress) {
     Fixture f;
-    f.ops->readStepsGroup(4);
+    runTask(f.ops->readStepsGroup(4));
     auto codes = f.codesSent();
     ASSERT_EQ(codes.size(), kStepsGroupCount);
     EXPECT_EQ(codes[0], 0x1000);
@@ -151,7 +153,7 @@ TEST(SettingsGroups, CodeOrderCountsAndProgress) {
 
     f.peer->requests.clear();
     f.progress = 0;
-    f.ops->readBlocksGroup(4);
+    runTask(f.ops->readBlocksGroup(4));
     codes = f.codesSent();
     ASSERT_EQ(codes.size(), kBlocksGroupExchanges);
     EXPECT_EQ(f.progress, kBlocksGroupPositions);
@@ -162,37 +164,31 @@ TEST(SettingsGroups, CodeOrderCountsAndProgress) {
     EXPECT_EQ(f.settings.TsBlockTable[4][15][1], 0x6F01 & 0x7FFF);
 
     f.peer->requests.clear();
-    f.ops->readOtherGroup(4);
+    runTask(f.ops->readOtherGroup(4));
     codes = f.codesSent();
     EXPECT_EQ(codes, QList<uint16_t>(OtherItems.begin(), OtherItems.end()));
 
     f.peer->requests.clear();
-    f.ops->readFixGroup(4);
+    runTask(f.ops->readFixGroup(4));
     codes = f.codesSent();
     EXPECT_EQ(codes, QList<uint16_t>(FixItems.begin(), FixItems.end()));
 }
 
 TEST(SettingsGroups, AllSettingsOfAUnitOnceWithWaitWindow) {
     Fixture f;
-    QList<bool> window;
-    f.hooks.waitWindow = [&](bool shown) { window << shown; };
-    f.line.PollMode = 1;
+    f.line.Mode = LineMode::Polling;
     f.line.UnitCount = 1;
-    f.ops->readAllSettings(31);
+    runTask(f.ops->readAllSettings(31));
     EXPECT_EQ(f.progress, kAllSettingsProgress);
-    EXPECT_EQ(window, (QList<bool>{true, false}));
     EXPECT_EQ(f.line.SettingsReadMask, 0x80000000u);
     // Polling goes on: all units' values before each pattern and between the groups.
     EXPECT_EQ(f.peer->requests.size(), 1600 + 182 + 46 + 15 + (10 + 3) * 11);
     const auto before = f.peer->requests.size();
-    f.ops->readAllSettings(31);
+    runTask(f.ops->readAllSettings(31));
     EXPECT_EQ(f.peer->requests.size(), before);
 
-    Fixture g;  // unit 0 at start-up: no wait window, no monitor reads
-    g.hooks.waitWindow = [&](bool shown) { window << shown; };
-    window.clear();
-    g.ops->readAllSettings(0);
-    EXPECT_TRUE(window.isEmpty());
+    Fixture g;  // unit 0 at start-up: no monitor reads
+    runTask(g.ops->readAllSettings(0));
     EXPECT_EQ(g.peer->requests.size(), 1933 - 90);
     EXPECT_EQ(g.line.SettingsReadMask, 1u);
 }
@@ -200,9 +196,9 @@ TEST(SettingsGroups, AllSettingsOfAUnitOnceWithWaitWindow) {
 TEST(SettingsGroups, AbortStopsTheReadBeforeItsNextExchange) {
     Fixture f;
     f.hooks.advanceProgress = [&] {
-        if (++f.progress == 10) f.edit.TransferMode = TransferAbort;
+        if (++f.progress == 10) f.line.Mode = LineMode::Aborting;
     };
-    f.ops->readAllSettings(0);
+    runTask(f.ops->readAllSettings(0));
     // 10 step items; once aborted, no later group reads even one item.
     EXPECT_EQ(f.peer->requests.size(), 10);
     EXPECT_EQ(f.line.SettingsReadMask, 1u);
@@ -225,9 +221,9 @@ TEST(SettingsGroups, ReplyClassesOfASettingsRead) {
         if (f.progress == 3) {
             EXPECT_EQ(f.line.CommError[0], 1);
         }
-        if (f.progress == 4) f.edit.TransferMode = TransferAbort;
+        if (f.progress == 4) f.line.Mode = LineMode::Aborting;
     };
-    f.ops->readStepsGroup(0);
+    runTask(f.ops->readStepsGroup(0));
     EXPECT_EQ(f.settings.StepTable[0][0][0][0], 0x1000);
     EXPECT_EQ(f.settings.StepTable[0][0][0][1], 11);
     EXPECT_EQ(f.settings.StepTable[0][0][0][2], 22);
@@ -253,10 +249,10 @@ TEST(PendingWrite, ReplyClassesDecideWhetherItStays) {
         queueWrite(f.settings, f.edit, f.line, *makeWrite(2, 17, 2, 3, -5));
         f.line.CommError[2] = 0;
         f.special[{2, 0x1230}] = c.answer;
-        f.ops->singlePendingWrite();
+        runTask(f.ops->singlePendingWrite());
         ASSERT_EQ(f.peer->requests.size(), 1);
         EXPECT_EQ(f.peer->requests[0].mid(1, 11), QByteArray("\" P1230FFFB"));
-        EXPECT_EQ(f.edit.TransferMode, c.transferAfter);
+        EXPECT_EQ(transferMode(f.line, f.edit), c.transferAfter);
         EXPECT_EQ(f.edit.Pending.has_value(), c.transferAfter == TransferWrite);
         EXPECT_EQ(f.line.CommError[2], 0);  // a write never flags the unit
         EXPECT_EQ(f.prompts.shown.size(), c.message ? 1 : 0);
@@ -276,11 +272,11 @@ TEST(PendingWrite, RefreshAfterAckAndManualOutputSync) {
     queueWrite(f.settings, f.edit, f.line, *makeWrite(0, 103, 0, 0, 500));
     EXPECT_EQ(f.line.ManualMvSync[0], 0);
     f.special[{0, 0x0C}] = Fixture::Answer::Silent;
-    f.ops->singlePendingWrite();
+    runTask(f.ops->singlePendingWrite());
     EXPECT_EQ(f.line.ManualMvSync[0], -1);  // whatever the reply
     EXPECT_EQ(refreshed, 0);
     f.special.clear();
-    f.ops->singlePendingWrite();
+    runTask(f.ops->singlePendingWrite());
     EXPECT_EQ(refreshed, 1);
     EXPECT_FALSE(f.edit.RefreshAfterWrite);
     EXPECT_EQ(f.codesSent(), (QList<uint16_t>{0x0C, 0x0C}));
@@ -291,21 +287,21 @@ TEST(PendingWrite, ServiceSequenceGoesFirstForOutputLimits) {
         Fixture f;
         f.revision = revision;
         queueWrite(f.settings, f.edit, f.line, *makeWrite(1, 43, 0, 0, 100));
-        f.ops->singlePendingWrite();
+        runTask(f.ops->singlePendingWrite());
         QList<QByteArray> sent;
         for (const auto &r : f.peer->requests) sent << r.mid(3, r.size() - 7);  // command .. data
         QList<QByteArray> expect{"P00007039", "a0030"};
         if (revision != 1183) expect << "qF7E84904" << "qF7EAFFFB";
         expect << "P001C0064";
         EXPECT_EQ(sent, expect) << revision;
-        EXPECT_EQ(f.edit.TransferMode, TransferIdle);
+        EXPECT_EQ(transferMode(f.line, f.edit), TransferIdle);
     }
 }
 
 TEST(ServiceSequence, FailuresAndClearsOnce) {
     Fixture f;
     f.special[{0, 0x0030}] = Fixture::Answer::Nak;
-    f.ops->serviceSequence(0);
+    runTask(f.ops->serviceSequence(0));
     EXPECT_EQ(f.peer->requests.size(), 2);  // stops after the refused revision read
     EXPECT_EQ(f.line.CommError[0], 1);
     EXPECT_EQ(f.peer->clearInputs, 1);
@@ -313,7 +309,7 @@ TEST(ServiceSequence, FailuresAndClearsOnce) {
     Fixture g;
     g.special[{0, 0x0000}] = Fixture::Answer::Silent;
     g.revision = 7;
-    g.ops->serviceSequence(0);
+    runTask(g.ops->serviceSequence(0));
     EXPECT_EQ(g.peer->requests.size(), 4);
     EXPECT_EQ(g.line.CommError[0], 0);  // the revision read answered
 }

@@ -64,18 +64,18 @@ TEST(OperationCommands, QueueRefuseOrNothing) {
     runCommand(s, f.services, Command::Advance, 0, 0x0D);
     EXPECT_EQ(f.prompts.texts(), QStringList{kCommandRefusedText});
     EXPECT_FALSE(s.edit.Pending);
-    EXPECT_EQ(s.edit.TransferMode, TransferIdle);
+    EXPECT_EQ(transferMode(s.line, s.edit), TransferIdle);
     EXPECT_EQ(s.line.ManualMvSync[2], -1);
     EXPECT_EQ(s.settings.param(0x0C, 2), 300);
 
     // No unit, or a transfer that owns the line: nothing at all.
     runCommand(s, f.services, Command::RunToggle, -1, 0x01);
-    s.edit.TransferMode = TransferCopy;
+    s.line.Job = LineJob::Copy;
     runCommand(s, f.services, Command::RunToggle, 1, 0x01);
     runCommand(s, f.services, Command::Advance, 1, 0x04);
     manualOutput(s, 1, 10, 0x02);
     EXPECT_FALSE(s.edit.Pending);
-    EXPECT_EQ(s.edit.TransferMode, TransferCopy);
+    EXPECT_EQ(transferMode(s.line, s.edit), TransferCopy);
     EXPECT_EQ(f.prompts.shown.size(), 1);
 }
 

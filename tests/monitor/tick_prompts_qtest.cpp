@@ -1,41 +1,41 @@
-// A box raised from the poll tick must not stop the poll: it opens after the tick has returned and
-// ticks go on while it is open.
+// A box raised from the line's work must not stop the poll: it opens after the step that raised it,
+// and polling goes on while it is open.
 
-#include "monitor/PollTimer.h"
+#include "line/LineEngine.h"
+#include "link/support/FakeUnits.h"
 #include "platform/DeferredPrompts.h"
+#include "settings/WriteQueue.h"
 
 #include <QEventLoop>
 #include <QTimer>
 #include <QtTest>
 
 using namespace zr750;
+using namespace zr750::test;
 
 namespace {
 
-// Stands for a modal box: runs a nested event loop until `ticksOpen` more ticks have passed
+// Stands for a modal box: runs a nested event loop until `open` more exchanges have gone out
 // (bounded), as exec() would while the operator has not pressed OK.
 struct NestedLoopPrompts : Prompts {
-    PollTimer &timer;
-    const int &ticks;
-    int ticksOpen = 20;
+    const ScriptedTransport *&peer;
+    int open = 20;
     QStringList texts;
-    QList<int> ticksWhileOpen;
-    bool openedInsideTick = false;
+    QList<qsizetype> exchangesWhileOpen;
 
-    NestedLoopPrompts(PollTimer &t, const int &n) : timer(t), ticks(n) {}
+    explicit NestedLoopPrompts(const ScriptedTransport *&p) : peer(p) {}
     void information(const QString &text, const QString &, PromptIcon) override {
         texts << text;
-        openedInsideTick = openedInsideTick || timer.inTick();
-        const int before = ticks;
+        const qsizetype before = peer->requests.size();
         QEventLoop loop;
         QTimer check;
         QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-            if (ticks - before >= ticksOpen) loop.quit();
+            if (peer->requests.size() - before >= open) loop.quit();
         });
         check.start(1);
         QTimer::singleShot(5000, &loop, &QEventLoop::quit);
         loop.exec();
-        ticksWhileOpen << ticks - before;
+        exchangesWhileOpen << peer->requests.size() - before;
     }
     bool question(const QString &, const QString &, PromptIcon) override { return true; }
 };
@@ -45,26 +45,28 @@ struct NestedLoopPrompts : Prompts {
 class TickPromptsTest : public QObject {
     Q_OBJECT
 private slots:
-    void boxesFromTheTickOpenAfterItAndThePollGoesOn() {
-        PollTimer timer;
-        timer.setInterval(1);
-        int ticks = 0;
-        NestedLoopPrompts boxes(timer, ticks);
-        DeferredPrompts deferred(boxes, [&] { return timer.inTick(); });
-        connect(&timer, &PollTimer::tickEnded, &deferred, &DeferredPrompts::showQueued, Qt::QueuedConnection);
-        connect(&timer, &PollTimer::timeout, this, [&] {
-            ++ticks;
-            // The tick lets events through, as long reads do; no box may open in here.
-            QCoreApplication::processEvents();
-            if (ticks == 3 || ticks == 4) deferred.information(QStringLiteral("file"));
-            if (ticks == 10) deferred.information(QStringLiteral("refused"));
-        });
-        timer.start();
-        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 60 && deferred.queued() == 0 && boxes.texts.size() == 2, 10000);
-        timer.stop();
-        QCOMPARE(boxes.texts, (QStringList{"file", "refused"}));  // the repeat while one is open is dropped
-        QVERIFY(!boxes.openedInsideTick);
-        for (int n : boxes.ticksWhileOpen) QVERIFY(n >= boxes.ticksOpen);
+    void boxesFromTheLineOpenAfterItsStepAndThePollGoesOn() {
+        FakeUnits units;
+        units.special[{0, 0x1230}] = FakeUnits::Answer::Nak;
+        units.special[{1, 0x1230}] = FakeUnits::Answer::Nak;
+        ScriptedTransport *peer = nullptr;
+        auto link = linkOver(peer, [&](const QByteArray &r) { return units.answer(r); });
+        const ScriptedTransport *seen = peer;
+        NestedLoopPrompts boxes(seen);
+        DeferredPrompts deferred(boxes);
+        AppState state;
+        state.line.LinkOpen = true;
+        state.line.UnitCount = 2;
+        LineEngine engine(state, *link, deferred);
+        engine.startPolling();
+        // Two refused writes, the second while the first one's box is open.
+        QVERIFY(queueWrite(state.settings, state.edit, state.line, *makeWrite(0, 17, 2, 3, 5)));
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.texts.size() == 1, 5000);
+        QVERIFY(queueWrite(state.settings, state.edit, state.line, *makeWrite(1, 17, 2, 3, 6)));
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.exchangesWhileOpen.size() == 2 && deferred.queued() == 0, 10000);
+        QCOMPARE(boxes.texts, (QStringList{kWriteRefusedText, kWriteRefusedText}));
+        for (qsizetype n : boxes.exchangesWhileOpen) QVERIFY(n >= boxes.open);
+        engine.end();
     }
 
     void nothingIsShownOnceDiscarded() {

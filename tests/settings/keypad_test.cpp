@@ -99,7 +99,6 @@ TEST(KeypadOk, OutcomesAndWhatIsQueued) {
     EXPECT_EQ(s.edit.Pending->Value, 123);
     // Once the unit has it, the same value again is nothing new to write.
     s.edit.Pending.reset();
-    settleTransferMode(s.edit);
     EXPECT_EQ(applyEntry(s, f.target(0, 0, 0, 0, 0, {1, 1, 9999}), press("123", 1, 9999)), EntryOutcome::Unchanged);
     EXPECT_FALSE(s.edit.Pending);
     EXPECT_EQ(s.edit.PendingValue, 123);
@@ -125,7 +124,7 @@ TEST(KeypadOk, OutcomesAndWhatIsQueued) {
     EXPECT_EQ(s.settings.StepTable[4][0][0][0], 0);
 
     // A bulk transfer owns the line: nothing stored.
-    s.edit.TransferMode = TransferSend;
+    s.line.Job = LineJob::Send;
     EXPECT_EQ(applyEntry(s, f.target(0, 17, 0, 0, 0, {0, -1999, 9999}), press("7", -1999, 9999)), EntryOutcome::Busy);
     EXPECT_EQ(s.settings.StepTable[0][0][0][0], 0);
 }

@@ -47,7 +47,7 @@ private slots:
         state_ = std::make_unique<AppState>();
         state_->line.UnitCount = 4;
         state_->line.LinkOpen = true;
-        state_->line.PollMode = 1;
+        state_->line.Mode = LineMode::Polling;
         prompts_.shown.clear();
         reads_.clear();
         model_ = std::make_unique<SettingsModel>(state_->settings, state_->edit, state_->UnitSpec, prompts_);
@@ -201,39 +201,36 @@ private slots:
     }
 
     void transferWindowButtonsAndItsCloseBox() {
-        // Only the window's own rules: its transfer is never asked to run here.
-        LinkHooks hooks;
+        // Only the window's own rules: the line's work is the engine's, and nothing answers here.
         state_->line.LinkOpen = false;
         ControllerLink link(EnvLookup{}, [](const QString &) { return std::unique_ptr<Transport>(); });
-        Exchanger ex(link, state_->line);
-        DataItemOps ops(ex, state_->settings, state_->edit, prompts_, hooks);
-        SettingsTransfer transfer(*state_, ex, ops, prompts_, hooks);
-        SubDisp_TRS window(*state_, services_, transfer);
+        LineEngine engine(*state_, link, prompts_);
+        SubDisp_TRS window(*state_, services_, engine);
         SubDisp_TRS *trs = &window;
         trs->show();
-        trs->afterTransfer();
+        trs->transferEnded({});
         QVERIFY(!trs->cmdTRsend->isEnabled());  // no line, no transfer
         QVERIFY(!trs->cmdTRecive->isEnabled());
 
         state_->line.LinkOpen = true;
-        state_->line.PollMode = 7;
-        trs->afterTransfer();
+        trs->transferEnded({});
         trs->cmdTRcancel->click();  // nothing runs: nothing to abort
-        QCOMPARE(state_->edit.TransferMode, int16_t(TransferIdle));
+        QCOMPARE(transferMode(state_->line, state_->edit), int16_t(TransferIdle));
         trs->cmdTRecive->click();
-        QCOMPARE(state_->edit.TransferMode, int16_t(TransferReceive));
+        QCOMPARE(transferMode(state_->line, state_->edit), int16_t(TransferReceive));
         QVERIFY(!trs->cmdTRend->isEnabled());
         QTest::keyClick(trs, Qt::Key_Escape);  // ignored while it runs
         QVERIFY(trs->isVisible());
         trs->cmdTRcancel->click();
-        QCOMPARE(state_->edit.TransferMode, int16_t(TransferAbort));
+        QCOMPARE(transferMode(state_->line, state_->edit), int16_t(TransferAbort));
         QVERIFY(!trs->cmdTRsend->isEnabled());  // back only when the transfer has ended
-        settleTransferMode(state_->edit);
-        trs->afterTransfer();
+        state_->line.Job = LineJob::None;
+        state_->line.Mode = LineMode::Polling;
+        trs->transferEnded({});
         QVERIFY(trs->cmdTRsend->isEnabled());
         trs->close();  // the close box is "終了" when idle
         QVERIFY(!trs->isVisible());
-        QCOMPARE(state_->line.PollMode, int16_t(1));
+        QCOMPARE(pollMode(state_->line), int16_t(1));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "settings/support/SettingsLine.h"
+#include "support/RunTask.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST(SettingsSend, OrderCountAndProgress) {
         SettingsLine f;
         f.state->line.UnitCount = 1;
         f.revision = revision;
-        const TransferResult r = f.transfer->send(0);
+        const TransferResult r = runTask(f.transfer->send(0));
         const auto rs = requests(*f.peer);
         EXPECT_EQ(rs.size(), revision == 1183 ? 1957 : 1961);
         EXPECT_EQ(r.failed, 0);
@@ -64,7 +65,7 @@ TEST(SettingsSend, OrderCountAndProgress) {
 TEST(SettingsReceive, OrderCountSweepsAndReadBit) {
     SettingsLine f;
     f.values[{1, 0x1234}] = -7;
-    const TransferResult r = f.transfer->receive(1);
+    const TransferResult r = runTask(f.transfer->receive(1));
     const auto rs = requests(*f.peer);
     EXPECT_EQ(rs.size(), 1843 + 13 * 22);
     EXPECT_EQ(r.failed, 0);
@@ -77,10 +78,10 @@ TEST(SettingsTransfer, ItemsWithoutAnswerAreCounted) {
     SettingsLine f;
     f.deadUnits << 0;
     f.state->line.UnitCount = 1;
-    TransferResult r = f.transfer->send(0);
+    TransferResult r = runTask(f.transfer->send(0));
     EXPECT_EQ(r.failed, 1843);
     EXPECT_EQ(f.state->line.CommError[0], 1);
-    r = f.transfer->receive(0);
+    r = runTask(f.transfer->receive(0));
     EXPECT_EQ(r.failed, 1843);
 
     // Refusals outside the pattern phase are counted and the send goes on; the service is not counted.
@@ -90,7 +91,7 @@ TEST(SettingsTransfer, ItemsWithoutAnswerAreCounted) {
     g.special[{0, 0x0031}] = FakeUnits::Answer::Nak;
     g.special[{0, 0x0000}] = FakeUnits::Answer::Nak;  // the service sequence's first write
     g.special[{0, 0x001F}] = FakeUnits::Answer::Esc;
-    r = g.transfer->send(0);
+    r = runTask(g.transfer->send(0));
     EXPECT_EQ(r.failed, 3);
     EXPECT_EQ(g.endings, 0);
     EXPECT_TRUE(g.prompts.shown.isEmpty());
@@ -104,7 +105,7 @@ TEST(SettingsSend, RefusalInThePatternPhaseEndsTheProgramAfterItsMessage) {
     f.special[{0, 0x1000}] = FakeUnits::Answer::Nak;
     QStringList order;
     f.hooks.endProgram = [&] { order << "end"; };
-    const TransferResult r = f.transfer->send(0);
+    const TransferResult r = runTask(f.transfer->send(0));
     order.prepend(f.prompts.texts().value(0));
     EXPECT_TRUE(r.programEnded);
     EXPECT_EQ(order, (QStringList{kPatternRefusedText, "end"}));
@@ -121,10 +122,10 @@ TEST(SettingsTransfer, AbortStopsBeforeTheNextExchange) {
     for (const auto &c : cases) {
         SettingsLine f;
         f.hooks.advanceProgress = [&] {
-            if (++f.progress == c.abortAt) requestAbort(*f.state);
+            if (++f.progress == c.abortAt) f.state->line.Mode = LineMode::Aborting;
         };
-        f.state->edit.TransferMode = c.send ? TransferSend : TransferReceive;
-        const TransferResult r = c.send ? f.transfer->send(0) : f.transfer->receive(0);
+        setJob(f.state->line, c.send ? LineJob::Send : LineJob::Receive);
+        const TransferResult r = c.send ? runTask(f.transfer->send(0)) : runTask(f.transfer->receive(0));
         EXPECT_TRUE(r.aborted);
         EXPECT_EQ(f.progress, c.abortAt);
         if (c.exchanges >= 0) {
@@ -139,79 +140,10 @@ TEST(SettingsTransfer, AbortStopsBeforeTheNextExchange) {
 TEST(SettingsTransfer, ClosedLineReadsNothingAndMarksNothing) {
     SettingsLine f;
     f.state->line.LinkOpen = false;
-    f.transfer->receive(3);
-    f.transfer->send(3);
+    runTask(f.transfer->receive(3));
+    runTask(f.transfer->send(3));
     EXPECT_TRUE(f.peer->requests.isEmpty());
     EXPECT_EQ(f.state->line.SettingsReadMask, 0u);
-}
-
-TEST(TransferRequest, OwnsTransferModeAndAbortActsOnlyWhileRunning) {
-    SettingsLine f;
-    requestAbort(*f.state);
-    EXPECT_EQ(f.state->edit.TransferMode, TransferIdle);
-    ASSERT_TRUE(requestTransfer(*f.state, TransferSend, -1));
-    EXPECT_EQ(f.state->edit.TransferUnit, 0);
-    EXPECT_EQ(f.state->line.PollMode, 7);
-    EXPECT_FALSE(requestTransfer(*f.state, TransferReceive, 1));  // one at a time
-    requestAbort(*f.state);
-    EXPECT_EQ(f.state->edit.TransferMode, TransferAbort);
-}
-
-// Through the tick: a write queued before the request is tried once first, then the sweep and the send.
-TEST(TransferTick, PendingWriteFirstThenTheTransferAndTheEnd) {
-    SettingsLine f;
-    f.state->line.UnitCount = 1;
-    f.state->line.PollMode = 7;
-    int sends = 0, ends = 0;
-    f.poll->transfer.SetTRsend = [&] {
-        ++sends;
-        f.transfer->send(f.state->edit.TransferUnit);
-    };
-    f.poll->transfer.afterTransfer = [&] { ++ends; };
-    ASSERT_TRUE(queueWrite(f.state->settings, f.state->edit, f.state->line, *makeWrite(0, 17, 2, 3, 1234)));
-    ASSERT_TRUE(requestTransfer(*f.state, TransferSend, 0));
-    f.poll->tick();
-    const auto rs = requests(*f.peer);
-    EXPECT_EQ(rs[0].command, 'P');
-    EXPECT_EQ(rs[0].code, 0x1230);
-    EXPECT_EQ(rs[1].command, ' ');
-    EXPECT_EQ(sends, 1);
-    EXPECT_EQ(ends, 1);
-    EXPECT_EQ(f.state->edit.TransferMode, TransferIdle);
-    EXPECT_FALSE(f.state->edit.Pending);
-
-    // A write to a silent unit stays queued through the transfer.
-    SettingsLine g;
-    g.state->line.PollMode = 7;
-    g.special[{0, 0x1230}] = FakeUnits::Answer::Silent;
-    ASSERT_TRUE(queueWrite(g.state->settings, g.state->edit, g.state->line, *makeWrite(0, 17, 2, 3, 1234)));
-    ASSERT_TRUE(requestTransfer(*g.state, TransferReceive, 1));
-    g.poll->transfer.SetTRecive = [&] { g.transfer->receive(g.state->edit.TransferUnit); };
-    g.poll->tick();
-    EXPECT_EQ(g.state->edit.TransferMode, TransferWrite);
-    EXPECT_TRUE(g.state->edit.Pending);
-    EXPECT_EQ(g.state->line.SettingsReadMask, 2u);
-}
-
-// The copy between controllers through the tick: a queued write first, then the copy, then polling.
-TEST(TransferTick, CopyEndsBackInPolling) {
-    SettingsLine f;
-    f.state->line.PollMode = 7;
-    QStringList order;
-    f.poll->transfer.copyUnits = [&] {
-        order << u"copy"_s;
-        f.transfer->receive(f.state->edit.TransferUnit);
-        EXPECT_FALSE(queueWrite(f.state->settings, f.state->edit, f.state->line, *makeWrite(0, 98, 0, 0, 1)));
-    };
-    f.poll->transfer.copyEnded = [&] { order << u"ended"_s; };
-    ASSERT_TRUE(queueWrite(f.state->settings, f.state->edit, f.state->line, *makeWrite(1, 17, 0, 0, 5)));
-    ASSERT_TRUE(requestTransfer(*f.state, TransferCopy, 0));
-    f.poll->tick();
-    EXPECT_EQ(parseRequest(f.peer->requests.first()).code, 0x1000);  // the queued write, to unit 1
-    EXPECT_EQ(parseRequest(f.peer->requests.first()).unit, 1);
-    EXPECT_EQ(order, (QStringList{u"copy"_s, u"ended"_s}));
-    EXPECT_EQ(f.state->edit.TransferMode, TransferIdle);
-    EXPECT_EQ(f.state->line.PollMode, 1);
 }
 
 }  // namespace

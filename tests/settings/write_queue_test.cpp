@@ -1,4 +1,5 @@
 #include "settings/SettingFields.h"
+#include "support/RunTask.h"
 #include "settings/support/SettingsLine.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST(QueuedWrite, KeepsItsTargetWhateverMovesTheSelection) {
              f.state->edit.EditItemNo = 98;
          },
          sv1234},
-        {"PID re-read after auto-tuning", [](SettingsLine &f) { f.ops->pidReread(1); }, sv1234},
+        {"PID re-read after auto-tuning", [](SettingsLine &f) { runTask(f.ops->pidReread(1)); }, sv1234},
         {"unchanged OK on the repeat count of pattern 5",
          [](SettingsLine &f) {
              EXPECT_EQ(f.store(0, 31, 5, 0, f.state->settings.PatternTable[0][5][0]), StoreResult::Unchanged);
@@ -59,11 +60,11 @@ TEST(QueuedWrite, KeepsItsTargetWhateverMovesTheSelection) {
         f.tickUntilSent(4);
         c.meanwhile(f);
         f.tickUntilSent(4);
-        EXPECT_EQ(f.state->edit.TransferMode, TransferWrite);
+        EXPECT_EQ(transferMode(f.state->line, f.state->edit), TransferWrite);
         const auto before = f.peer->requests.size();
         f.deadUnits.clear();
         f.tickUntilSent();
-        EXPECT_EQ(f.state->edit.TransferMode, TransferIdle);
+        EXPECT_EQ(transferMode(f.state->line, f.state->edit), TransferIdle);
         EXPECT_EQ(f.writesSent(before), QList<QByteArray>{c.expected});
         EXPECT_TRUE(f.prompts.shown.isEmpty());
     }
@@ -134,14 +135,17 @@ TEST(QueuedWrite, ManualOutputGoesBackToThePollWhenItsWriteIsReplacedOrDropped) 
 }
 
 TEST(QueuedWrite, RefusedWhileABulkTransferOwnsTheLine) {
-    for (int16_t mode : {TransferSend, TransferReceive, TransferAbort, TransferCopy}) {
+    const std::pair<LineJob, bool> jobs[] = {
+        {LineJob::Send, false}, {LineJob::Receive, false}, {LineJob::Send, true}, {LineJob::Copy, false}};
+    for (auto [job, aborting] : jobs) {
         SettingsLine f;
-        f.state->edit.TransferMode = mode;
+        setJob(f.state->line, job, aborting);
+        const int16_t mode = transferMode(f.state->line, f.state->edit);
         f.state->settings.StepTable[0][2][3][0] = 7;
         EXPECT_EQ(f.store(0, 17, 2, 3, 1234), StoreResult::Refused);
         EXPECT_FALSE(queueWrite(f.state->settings, f.state->edit, f.state->line, *makeWrite(0, 98, 0, 0, 1)));
         dropWrite(f.state->settings, f.state->edit, f.state->line);
-        EXPECT_EQ(f.state->edit.TransferMode, mode);
+        EXPECT_EQ(transferMode(f.state->line, f.state->edit), mode);
         EXPECT_EQ(f.state->settings.StepTable[0][2][3][0], 7);
         EXPECT_FALSE(f.state->edit.Pending);
     }

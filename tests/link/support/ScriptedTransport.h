@@ -47,11 +47,12 @@ public:
         pending_ = responder ? responder(bytes) : QByteArray();
         return true;
     }
-    QByteArray read(SteadyTime) override {
+    QByteArray read() override {
         QByteArray out = pending_;
         pending_.clear();
         return out;
     }
+    bool settled() const override { return true; }
     void clearInput() override { ++clearInputs; }
     void clearOutput() override { ++clearOutputs; }
 

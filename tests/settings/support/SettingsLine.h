@@ -1,7 +1,9 @@
 #pragma once
 
 #include "link/support/FakeUnits.h"
-#include "monitor/PollCycle.h"
+#include "line/LineEngine.h"
+#include "line/PollCycle.h"
+#include "support/RunTask.h"
 #include "platform/Prompts.h"
 #include "settings/SettingsModel.h"
 #include "settings/Transfer.h"
@@ -31,7 +33,7 @@ struct SettingsLine : FakeUnits {
     SettingsLine() {
         link = linkOver(peer, [this](const QByteArray &r) { return answer(r); });
         state->line.LinkOpen = true;
-        state->line.PollMode = 1;
+        state->line.Mode = LineMode::Polling;
         state->line.UnitCount = 2;
         hooks.refreshSettingsScreen = [this] { ++screenRefreshes; };
         hooks.advanceProgress = [this] { ++progress; };
@@ -47,7 +49,7 @@ struct SettingsLine : FakeUnits {
     }
     // Ticks until no write is pending (at most n ticks).
     void tickUntilSent(int n = 12) {
-        for (int i = 0; i < n && state->edit.TransferMode == TransferWrite; ++i) poll->tick();
+        for (int i = 0; i < n && state->edit.Pending; ++i) runTask(poll->step());
     }
     QList<QByteArray> writesSent(qsizetype from = 0) const {
         QList<QByteArray> out;

@@ -1,4 +1,4 @@
-#include "admin/SettingsCopy.h"
+#include "settings/SettingsCopy.h"
 
 #include "state/LineState.h"
 
@@ -31,22 +31,22 @@ void copyWholeUnit(SettingsTables &t, int s, int d) {
     FilecopyallBLK(t, s, d);
 }
 
-UnitCopyResult copyBetweenUnits(AppState &state, SettingsTransfer &transfer, int s, int d,
-                                const std::function<void()> &redraw) {
+Task<UnitCopyResult> copyBetweenUnits(AppState &state, SettingsTransfer &transfer, int s, int d,
+                                      std::function<void()> redraw) {
     UnitCopyResult r;
-    r.received = transfer.receive(s);
-    if (r.received.aborted || state.line.ShutdownRequested == -1) return r;
+    r.received = co_await transfer.receive(s);
+    if (r.received.aborted || state.line.ShutdownRequested == -1) co_return r;
     if (!validUnit(d)) {
         r.rangeError = true;
-        return r;
+        co_return r;
     }
     // Values that did not all come from the source unit must never be written into another furnace.
-    if (r.received.failed > 0 || !state.line.LinkOpen) return r;
+    if (r.received.failed > 0 || !state.line.LinkOpen) co_return r;
     copyWholeUnit(state.settings, s, d);
     if (redraw) redraw();
-    r.sent = transfer.send(d);
+    r.sent = co_await transfer.send(d);
     r.sentAny = true;
-    return r;
+    co_return r;
 }
 
 }  // namespace zr750

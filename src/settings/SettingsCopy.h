@@ -25,7 +25,7 @@ struct UnitCopyResult {
 
 // From controller to controller: receive s, then, only when every item of s arrived, copy it in the
 // tables (redraw) and send it to d.
-UnitCopyResult copyBetweenUnits(AppState &state, SettingsTransfer &transfer, int s, int d,
-                                const std::function<void()> &redraw = {});
+Task<UnitCopyResult> copyBetweenUnits(AppState &state, SettingsTransfer &transfer, int s, int d,
+                                      std::function<void()> redraw = {});
 
 }  // namespace zr750

@@ -1,4 +1,5 @@
-#include "monitor/PollCycle.h"
+#include "line/PollCycle.h"
+#include "support/RunTask.h"
 #include "link/support/FakeUnits.h"
 #include "platform/Prompts.h"
 #include "settings/WriteQueue.h"
@@ -24,7 +25,7 @@ struct PollFixture : FakeUnits {
     explicit PollFixture(int units) {
         link = linkOver(peer, [this](const QByteArray &r) { return answer(r); });
         state.line.LinkOpen = true;
-        state.line.PollMode = 1;
+        state.line.Mode = LineMode::Polling;
         state.line.UnitCount = int16_t(units);
         hooks.refreshMonitors = [this] { ++refreshes; };
         ex = std::make_unique<Exchanger>(*link, state.line);
@@ -32,7 +33,7 @@ struct PollFixture : FakeUnits {
         poll = std::make_unique<PollCycle>(state, *ex, *ops, hooks);
     }
     void ticks(int n) {
-        for (int i = 0; i < n; ++i) poll->tick();
+        for (int i = 0; i < n; ++i) runTask(poll->step());
     }
     void queueWrite(int unit, int item, int16_t value) {
         ASSERT_TRUE(zr750::queueWrite(state.settings, state.edit, state.line, *makeWrite(unit, item, 0, 0, value)));
@@ -51,7 +52,7 @@ TEST(PollCycle, ReadOrderAndOneRefreshPerCycle) {
         PollFixture f(units);
         f.ticks(units * 11 - 1);
         EXPECT_EQ(f.refreshes, 0);
-        f.poll->tick();
+        runTask(f.poll->step());
         EXPECT_EQ(f.refreshes, 1);
         EXPECT_EQ(requestsSeen(*f.peer), units == 1 ? cycleOf({0}) : cycleOf({0, 1, 2}));
         EXPECT_EQ(f.state.line.PollUnit, 0);
@@ -63,13 +64,8 @@ TEST(PollCycle, ReadOrderAndOneRefreshPerCycle) {
 
 TEST(PollCycle, ModesThatMakeNoExchange) {
     PollFixture f(2);
-    f.state.line.PollMode = 0;
-    f.ticks(30);
-    EXPECT_TRUE(f.peer->requests.isEmpty());
-    EXPECT_EQ(f.refreshes, 0);
-
     // With the line closed the cursor still walks and the displays still refresh.
-    f.state.line.PollMode = 1;
+    f.state.line.Mode = LineMode::Polling;
     f.state.line.LinkOpen = false;
     f.ticks(22);
     EXPECT_TRUE(f.peer->requests.isEmpty());
@@ -87,9 +83,9 @@ TEST(PollCycle, PendingWriteTakesTheTickAndCursorResumes) {
     PollFixture f(1);
     f.ticks(3);  // 0x80, 0x81, 0x82
     f.queueWrite(0, 95, 4);  // pattern to run
-    f.poll->tick();
-    EXPECT_EQ(f.state.edit.TransferMode, TransferIdle);
-    f.poll->tick();
+    runTask(f.poll->step());
+    EXPECT_EQ(transferMode(f.state.line, f.state.edit), TransferIdle);
+    runTask(f.poll->step());
     const auto seen = requestsSeen(*f.peer);
     ASSERT_EQ(seen.size(), 5);
     EXPECT_EQ(seen[3], qMakePair(0, 0x3F));
@@ -113,13 +109,13 @@ TEST(PollCycle, SilentUnitsWriteAlternatesWithThePoll) {
             }
         }
     EXPECT_EQ(writes, 44);
-    EXPECT_EQ(f.state.edit.TransferMode, TransferWrite);  // still pending
+    EXPECT_EQ(transferMode(f.state.line, f.state.edit), TransferWrite);  // still pending
     EXPECT_EQ(f.refreshes, 2);                            // monitoring went on
     EXPECT_EQ(f.state.line.CommError[0], 0);
     EXPECT_EQ(f.state.line.CommError[1], 1);
     f.deadUnits.clear();
     f.ticks(2);
-    EXPECT_EQ(f.state.edit.TransferMode, TransferIdle);
+    EXPECT_EQ(transferMode(f.state.line, f.state.edit), TransferIdle);
 }
 
 TEST(PollCycle, AutoTuningEndRereadsPidOnceBeforeTheNextItem) {
@@ -134,11 +130,11 @@ TEST(PollCycle, AutoTuningEndRereadsPidOnceBeforeTheNextItem) {
     f.values[{0, 0x2901}] = 321;
     f.ticks(9);  // up to and including 0x88
     EXPECT_EQ(f.state.line.PidReloadState[0], 2);
-    f.poll->tick();  // the re-read
+    runTask(f.poll->step());  // the re-read
     EXPECT_EQ(f.state.line.PidReloadState[0], 0);
     EXPECT_EQ(f.peer->requests.size(), 22 + 9 + 5 + 50);
     EXPECT_EQ(f.state.settings.PidBlockTable[0][9][1], 321);
-    f.poll->tick();
+    runTask(f.poll->step());
     EXPECT_EQ(requestsSeen(*f.peer).last(), qMakePair(0, 0x0C));
     f.ticks(22);
     EXPECT_EQ(f.peer->requests.size(), 22 + 9 + 55 + 1 + 22);  // no second re-read
@@ -156,38 +152,10 @@ TEST(PollCycle, ManualOutputKeptWhileItsWriteIsInFlight) {
     f.special.clear();
     f.values[{0, 0x0C}] = 456;
     f.ticks(30);
-    EXPECT_EQ(f.state.edit.TransferMode, TransferIdle);
+    EXPECT_EQ(transferMode(f.state.line, f.state.edit), TransferIdle);
     f.values[{0, 0x0C}] = 470;  // the unit's own value is shown again afterwards
     f.ticks(11);
     EXPECT_EQ(f.state.settings.param(0x0C, 0), 470);
-}
-
-TEST(PollCycle, TransferServiceBranches) {
-    PollFixture f(1);
-    QStringList calls;
-    f.poll->transfer.SetTRsend = [&] { calls << "send"; };
-    f.poll->transfer.SetTRecive = [&] { calls << "receive"; };
-    f.poll->transfer.afterTransfer = [&] { calls << "reset"; };
-    f.poll->transfer.afterReceive = [&] { calls << "refresh"; };
-    f.state.line.PollMode = 7;
-    f.state.edit.TransferMode = TransferSend;
-    f.poll->tick();
-    f.state.edit.TransferMode = TransferReceive;
-    f.state.edit.FileValuesShown = -1;
-    f.poll->tick();
-    EXPECT_EQ(calls, (QStringList{"send", "reset", "receive", "reset", "refresh"}));
-    EXPECT_EQ(f.state.edit.FileValuesShown, 0);
-    f.state.edit.TransferMode = TransferWrite;  // not served in transfer service
-    f.poll->tick();
-    EXPECT_TRUE(f.peer->requests.isEmpty());
-    f.state.edit.TransferMode = TransferAbort;
-    f.poll->tick();
-    EXPECT_EQ(f.state.line.PollMode, 1);
-    // Left at 4, every later settings read would stop after one item.
-    EXPECT_EQ(f.state.edit.TransferMode, TransferIdle);
-    f.state.line.PollMode = 7;
-    f.poll->tick();
-    EXPECT_EQ(f.peer->requests.size(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,304 @@
+// The line's one owner: its modes, the requests it takes in each, and jobs that windows ask for while
+// another job owns the line.
+
+#include "line/LineEngine.h"
+#include "link/support/FakeUnits.h"
+#include "platform/Prompts.h"
+#include "settings/WriteQueue.h"
+#include "sim/Line.h"
+#include "sim/Unit.h"
+#include "support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+
+using namespace zr750;
+using namespace zr750::test;
+
+namespace {
+
+using M = LineMode;
+using E = LineEvent;
+using A = LineEngine::Answer;
+
+TEST(LineEngine, TransitionTable) {
+    const std::map<std::pair<M, E>, M> allowed = {
+        {{M::Starting, E::BeginStartupRead}, M::StartupRead}, {{M::Starting, E::StartPolling}, M::Polling},
+        {{M::StartupRead, E::JobEnded}, M::Starting},         {{M::Polling, E::BeginTransfer}, M::Transfer},
+        {{M::Polling, E::BeginCopy}, M::Copy},                {{M::Transfer, E::Abort}, M::Aborting},
+        {{M::Transfer, E::JobEnded}, M::Polling},             {{M::Copy, E::Abort}, M::Aborting},
+        {{M::Copy, E::JobEnded}, M::Polling},                 {{M::Aborting, E::JobEnded}, M::Polling},
+    };
+    const M modes[] = {M::Starting, M::StartupRead, M::Polling, M::Transfer, M::Copy, M::Aborting, M::Ending};
+    const E events[] = {E::BeginStartupRead, E::StartPolling, E::BeginTransfer, E::BeginCopy,
+                        E::Abort,            E::JobEnded,     E::End};
+    for (M m : modes)
+        for (E e : events) {
+            std::optional<M> expect;
+            if (e == E::End) expect = m == M::Ending ? std::nullopt : std::optional(M::Ending);
+            else if (auto it = allowed.find({m, e}); it != allowed.end()) expect = it->second;
+            EXPECT_EQ(lineTransition(m, e), expect) << lineModeName(m) << " / event " << int(e);
+        }
+}
+
+// Units of the simulator that answer at once: every exchange takes its wire time on a clock of its own.
+class InstantSim : public Transport {
+public:
+    explicit InstantSim(std::vector<int> units) : line_(config(std::move(units))) {}
+    bool open(const LineSettings &) override { return open_ = true; }
+    void close() override { open_ = false; }
+    bool isOpen() const override { return open_; }
+    bool write(const QByteArray &bytes) override {
+        requests.append(bytes);
+        line_.receive(std::string_view(bytes.constData(), size_t(bytes.size())), now_);
+        now_ += line_.wireUs(size_t(bytes.size()));
+        if (const int64_t due = line_.nextOutputUs(); due >= 0) now_ = std::max(now_, due);
+        const std::string out = line_.takeOutput(now_);
+        pending_ = QByteArray(out.data(), qsizetype(out.size()));
+        return true;
+    }
+    QByteArray read() override { return std::exchange(pending_, {}); }
+    bool settled() const override { return true; }
+    void clearInput() override {}
+    void clearOutput() override {}
+    sim::Unit &unit(int d) { return *line_.unit(d); }
+
+    QList<QByteArray> requests;
+
+private:
+    static sim::LineConfig config(std::vector<int> units) {
+        sim::LineConfig c;
+        c.units = std::move(units);
+        return c;
+    }
+    sim::Line line_;
+    int64_t now_ = 0;
+    bool open_ = true;
+    QByteArray pending_;
+};
+
+struct EngineLine {
+    std::unique_ptr<AppState> state = std::make_unique<AppState>();
+    ControllerLink link{EnvLookup{}, ControllerLink::TransportFactory{}};
+    ScriptedPrompts prompts;
+    std::unique_ptr<LineEngine> engine;
+    InstantSim *sim = nullptr;
+    QList<JobReport> reports;
+
+    explicit EngineLine(std::vector<int> units, int unitCount) {
+        ensureEventLoop();
+        auto t = std::make_unique<InstantSim>(std::move(units));
+        sim = t.get();
+        link.setTransport(std::move(t));
+        state->line.LinkOpen = true;
+        state->line.UnitCount = int16_t(unitCount);
+        engine = std::make_unique<LineEngine>(*state, link, prompts);
+        QObject::connect(engine.get(), &LineEngine::jobFinished, [this](const JobReport &r) { reports << r; });
+    }
+    // Runs the line until the `n`th job has been reported; its report.
+    JobReport finishJob(int n = 1) {
+        engine->startPolling();
+        QDeadlineTimer deadline(60000);
+        while (reports.size() < n && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_GE(reports.size(), n);
+        return reports.value(n - 1);
+    }
+};
+
+struct Seen {
+    int unit;
+    char command;
+    uint16_t code;
+};
+
+QList<Seen> seen(const QList<QByteArray> &requests, qsizetype from = 0) {
+    QList<Seen> out;
+    for (qsizetype i = from; i < requests.size(); ++i) {
+        const auto q = parseRequest(requests[i]);
+        out << Seen{q.unit, q.command, q.code};
+    }
+    return out;
+}
+
+bool isSettingsRead(const Seen &s) {
+    return s.command == ' ' && !MonitorTableT::isMonitorCode(s.code) && s.code != 0x0C && s.code != 0x3F;
+}
+
+TEST(LineEngine, RequestsRefusedOrDeferredInEachMode) {
+    const struct {
+        M mode;
+        LineJob job;
+        A unitRead, transfer;
+    } cases[] = {
+        {M::Starting, LineJob::None, A::Deferred, A::Refused},
+        {M::StartupRead, LineJob::StartupRead, A::Deferred, A::Refused},
+        {M::Polling, LineJob::None, A::Accepted, A::Accepted},
+        {M::Transfer, LineJob::Send, A::Deferred, A::Refused},
+        {M::Transfer, LineJob::UnitRead, A::Deferred, A::Refused},
+        {M::Copy, LineJob::Copy, A::Deferred, A::Refused},
+        {M::Aborting, LineJob::Receive, A::Deferred, A::Refused},
+        {M::Ending, LineJob::None, A::Refused, A::Refused},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(lineModeName(c.mode));
+        const auto fresh = [&] {
+            auto f = std::make_unique<EngineLine>(std::vector<int>{0, 1}, 2);
+            f->state->line.Mode = c.mode;
+            f->state->line.Job = c.job;
+            return f;
+        };
+        EXPECT_EQ(fresh()->engine->requestUnitRead(1), c.unitRead);
+        EXPECT_EQ(fresh()->engine->requestReceive(1), c.transfer);
+        EXPECT_EQ(fresh()->engine->requestSend(1), c.transfer);
+        EXPECT_EQ(fresh()->engine->requestCopy(0, 1), c.transfer);
+    }
+    // Nothing to read for a unit read before; one job at a time.
+    EngineLine f({0, 1}, 2);
+    f.state->line.Mode = M::Polling;
+    f.state->line.SettingsReadMask = 2;
+    EXPECT_EQ(f.engine->requestUnitRead(1), A::Refused);
+    EXPECT_EQ(f.engine->requestReceive(0), A::Accepted);
+    EXPECT_EQ(f.engine->requestSend(0), A::Refused);
+    EXPECT_EQ(f.state->line.Mode, M::Transfer);
+    EXPECT_EQ(transferMode(f.state->line, f.state->edit), TransferReceive);
+}
+
+// A unit chosen in the main window while a job owns the line: its read never runs between the job's
+// exchanges; it runs after the job, or not at all.
+TEST(LineEngine, UnitChosenDuringACopyOrASendWaitsForTheJob) {
+    for (const bool copy : {true, false}) {
+        SCOPED_TRACE(copy ? "copy 0 -> 6" : "send 6");
+        EngineLine f({0, 1, 2, 3, 4, 5, 6}, 7);
+        f.state->line.Mode = M::Polling;
+        // The units hold different programs.
+        f.sim->unit(0).setSetting(0x1000, 1234);
+        f.sim->unit(0).setSetting(0x2000, 77);
+        f.sim->unit(6).setSetting(0x1000, 555);
+        int jobs = 0;
+        if (!copy) {
+            // The tables hold unit 6's settings with one edit, not read from it as far as the screens know
+            // (as after a file load).
+            ASSERT_EQ(f.engine->requestReceive(6), A::Accepted);
+            f.finishJob(++jobs);
+            f.state->settings.StepTable[6][0][0][0] = 1300;
+            f.state->line.SettingsReadMask = 0;
+            f.sim->requests.clear();
+        }
+        int chosenAt = -1;
+        QObject::connect(f.engine.get(), &LineEngine::jobProgress, [&](int done, int total) {
+            if (chosenAt < 0 && done * 100 >= total * 57) {
+                chosenAt = int(f.sim->requests.size());
+                EXPECT_EQ(f.engine->requestUnitRead(6), A::Deferred);
+            }
+        });
+        ASSERT_EQ(copy ? f.engine->requestCopy(0, 6) : f.engine->requestSend(6), A::Accepted);
+        const JobReport r = f.finishJob(++jobs);
+        ASSERT_GT(chosenAt, 0);
+        EXPECT_FALSE(r.aborted);
+        EXPECT_EQ(r.sent.failed, 0);
+        EXPECT_EQ(r.sent.done, SettingsTransfer::sendItemCount());
+        const auto during = seen(f.sim->requests);
+        qsizetype lastWrite = 0;
+        for (qsizetype i = 0; i < during.size(); ++i)
+            if (during[i].command == 'P') lastWrite = i;
+        for (qsizetype i = chosenAt; i < lastWrite; ++i)
+            EXPECT_FALSE(during[i].unit == 6 && isSettingsRead(during[i])) << "read of unit 6 inside the job at " << i;
+        if (copy) {
+            for (const auto &s : during)
+                if (s.command == 'P' && s.code != 0x0000) {
+                    EXPECT_EQ(f.sim->unit(6).setting(s.code), f.sim->unit(0).setting(s.code)) << std::hex << s.code;
+                }
+            EXPECT_EQ(f.sim->unit(6).setting(0x1000), 1234);
+        } else {
+            EXPECT_EQ(f.sim->unit(6).setting(0x1000), 1300);
+        }
+        // After the job the read runs if the unit is still unread then, and reads what the unit now holds;
+        // a copy that sent everything leaves nothing to read.
+        if (copy) {
+            EXPECT_TRUE(f.state->line.SettingsReadMask & unitBit(6));
+        } else {
+            EXPECT_EQ(f.finishJob(++jobs).job, LineJob::UnitRead);
+        }
+        EXPECT_EQ(f.state->settings.StepTable[6][0][0][0], copy ? 1234 : 1300);
+    }
+}
+
+// The job that owns the line stops before its next exchange, and its report counts what it did.
+TEST(LineEngine, AbortEndsTheOwningJobAndItsCountsAreTrue) {
+    const struct {
+        LineJob job;
+        int abortAt;
+    } cases[] = {{LineJob::Send, 300}, {LineJob::Receive, 40}, {LineJob::Copy, 2500}, {LineJob::UnitRead, 15}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.job));
+        EngineLine f({0, 1}, 2);
+        f.state->line.Mode = M::Polling;
+        qsizetype abortedAt = -1;
+        QObject::connect(f.engine.get(), &LineEngine::jobProgress, [&](int done, int) {
+            if (done == c.abortAt) {
+                f.engine->abort();
+                abortedAt = f.sim->requests.size();
+            }
+        });
+        A a = A::Refused;
+        switch (c.job) {
+        case LineJob::Send: a = f.engine->requestSend(1); break;
+        case LineJob::Receive: a = f.engine->requestReceive(1); break;
+        case LineJob::Copy: a = f.engine->requestCopy(0, 1); break;
+        default: a = f.engine->requestUnitRead(1); break;
+        }
+        ASSERT_EQ(a, A::Accepted);
+        const qsizetype before = f.sim->requests.size();
+        const JobReport r = f.finishJob();
+        EXPECT_TRUE(r.aborted);
+        EXPECT_EQ(f.state->line.Mode, M::Polling);
+        EXPECT_EQ(f.state->line.Job, LineJob::None);
+        // Nothing of the job after the abort: at most the poll's own reads follow.
+        const auto rs = seen(f.sim->requests, abortedAt);
+        for (const auto &s : rs) EXPECT_FALSE(s.command == 'P' || isSettingsRead(s));
+        int writes = 0;
+        for (const auto &s : seen(f.sim->requests, before)) writes += s.command == 'P' && s.code != 0;
+        EXPECT_EQ(writes, r.sent.done);
+    }
+}
+
+// Through the engine: a queued write gets its attempt first, then the job, then polling again.
+TEST(LineEngine, QueuedWriteFirstThenTheJobThenPolling) {
+    EngineLine f({0, 1}, 2);
+    f.state->line.Mode = M::Polling;
+    f.state->edit.FileValuesShown = -1;
+    ASSERT_TRUE(queueWrite(f.state->settings, f.state->edit, f.state->line, *makeWrite(0, 17, 2, 3, 1234)));
+    ASSERT_EQ(f.engine->requestReceive(1), A::Accepted);
+    const JobReport r = f.finishJob();
+    const auto rs = seen(f.sim->requests);
+    EXPECT_EQ(rs[0].command, 'P');
+    EXPECT_EQ(rs[0].code, 0x1230);
+    EXPECT_EQ(rs[1].command, ' ');
+    EXPECT_EQ(r.received.failed, 0);
+    EXPECT_FALSE(f.state->edit.Pending);
+    EXPECT_EQ(f.state->edit.FileValuesShown, 0);
+    EXPECT_EQ(f.state->line.SettingsReadMask, 2u);
+    EXPECT_EQ(f.state->line.Mode, M::Polling);
+    EXPECT_EQ(pollMode(f.state->line), 1);
+}
+
+// While the line is starting nothing is polled; with the line closed the poll still walks.
+TEST(LineEngine, NoPollBeforeItStarts) {
+    EngineLine f({0, 1}, 2);
+    int refreshes = 0;
+    QObject::connect(f.engine.get(), &LineEngine::monitorsRefreshed, [&] { ++refreshes; });
+    f.engine->startUp(false);
+    QDeadlineTimer wait(300);
+    while (!wait.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(f.sim->requests.isEmpty());
+    EXPECT_EQ(refreshes, 0);
+    f.engine->startPolling();
+    QDeadlineTimer poll(5000);
+    while (refreshes < 2 && !poll.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_GE(f.sim->requests.size(), 44);
+}
+
+}  // namespace
