@@ -120,6 +120,12 @@ void SubDisp_File::closeFrames() {
     cmdFilesel->setEnabled(true);
 }
 
+void SubDisp_File::markCopied(int d) {
+    // The destination now holds values to be sent: choosing it must not read them back from its unit,
+    // as after a load from a file.
+    state_.line.SettingsReadMask |= unitBit(d);
+}
+
 void SubDisp_File::runWholeUnit() {
     // The tables belong to a transfer or copy while one runs.
     if (bulkTransferRunning(state_.edit)) return;
@@ -130,6 +136,7 @@ void SubDisp_File::runWholeUnit() {
     }
     cmdFileallrun[1]->setEnabled(false);
     copyWholeUnit(state_.settings, s, d);
+    markCopied(d);
     if (refreshSettings) refreshSettings();
     cmdFileallrun[1]->setEnabled(true);
     closeFrames();
@@ -144,6 +151,7 @@ void SubDisp_File::runPattern() {
         return;
     }
     FilecopyallPRG(state_.settings, s, d, ps, pd);
+    markCopied(d);
     if (refreshSettings) refreshSettings();
     closeFrames();
 }

@@ -37,6 +37,7 @@ private:
     void runWholeUnit();
     void runPattern();
     void closeFrames();
+    void markCopied(int destination);
 
     AppState &state_;
     Services &services_;

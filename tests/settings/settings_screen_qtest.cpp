@@ -1,5 +1,7 @@
 // The settings screen, the numeric entry and the transfer window, driven through their controls.
 
+#include "admin/SubDisp_File.h"
+#include "admin/SubDisp_LoadSave.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "settings/SettingFields.h"
@@ -11,10 +13,15 @@
 #include "settings/WriteQueue.h"
 #include "state/AppState.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <memory>
 
@@ -53,7 +60,10 @@ private slots:
         model_ = std::make_unique<SettingsModel>(state_->settings, state_->edit, state_->UnitSpec, prompts_);
         tenkey_ = std::make_unique<SubDisp_Tenkey>(*state_, services_);
         screen_ = std::make_unique<SubDisp_Set>(*state_, services_, *model_, *tenkey_);
-        screen_->readUnit = [this](int u) { reads_ << u; };
+        // As the owner does: a unit whose settings are held already is not read.
+        screen_->readUnit = [this](int u) {
+            if (!(state_->line.SettingsReadMask & unitBit(u))) reads_ << u;
+        };
         screen_->refillUnits();
     }
     void cleanup() {
@@ -198,6 +208,34 @@ private slots:
         emit screen_->cmbName->activated(3);
         QCOMPARE(reads_, QList<int>{2});
         QCOMPARE(screen_->lblStatus->text(), kSourceFile);
+    }
+
+    // A copy on the screen is kept: choosing its destination afterwards does not read the unit over it.
+    void aScreenCopyIsNotReadBackOver_data() {
+        QTest::addColumn<bool>("wholeUnit");
+        QTest::newRow("機器間") << true;
+        QTest::newRow("ﾊﾟﾀｰﾝ間") << false;
+    }
+    void aScreenCopyIsNotReadBackOver() {
+        QFETCH(bool, wholeUnit);
+        for (int u = 0; u < 4; ++u) state_->settings.param(ParamCode::Sh, u) = 2000;
+        state_->settings.StepTable[0][0][1][0] = 432;
+        screen_->show();
+        prompts_.shown.clear();
+        SubDisp_File copy(*state_, services_, screen_.get());
+        copy.refreshSettings = [this] { screen_->SetDispUpDate(); };
+        copy.openFor(0, 0);
+        (wholeUnit ? copy.cmdFileall : copy.cmdFilesel)->click();
+        copy.cmbName[wholeUnit ? 1 : 3]->setCurrentIndex(2);
+        (wholeUnit ? copy.cmdFileallrun : copy.cmdFileselrun)[0]->click();
+        QCOMPARE(state_->settings.StepTable[2][0][1][0], int16_t(432));
+        screen_->cmbName->setCurrentIndex(2);
+        emit screen_->cmbName->activated(2);
+        QVERIFY(reads_.isEmpty());
+        QCOMPARE(screen_->label(u"lblSV"_s, 1)->text(), u"432"_s);
+        // Another unit is still read as before.
+        emit screen_->cmbName->activated(3);
+        QCOMPARE(reads_, QList<int>{3});
     }
 
     void transferWindowButtonsAndItsCloseBox() {
