@@ -48,6 +48,8 @@ class SettingsScreenTest : public QObject {
     void keys(const QString &digits) {
         for (QChar c : digits) tenkey_->Ten_key[size_t(c.unicode() - u'0')]->click();
     }
+    // Vertical centre of a widget in the screen's coordinates.
+    int yCentre(const QWidget *w) const { return w->mapTo(screen_.get(), w->rect().center()).y(); }
 
 private slots:
     void init() {
@@ -208,6 +210,66 @@ private slots:
         emit screen_->cmbName->activated(3);
         QCOMPARE(reads_, QList<int>{2});
         QCOMPARE(screen_->lblStatus->text(), kSourceFile);
+    }
+
+    // Block n of every frame stands beside the caption "ﾌﾞﾛｯｸ n", whatever the frames' headers.
+    void blockRowsLineUpWithTheirCaptions() {
+        for (auto &spec : state_->UnitSpec) spec.Alarm1Type = spec.Alarm2Type = 1;
+        for (int u = 0; u < 4; ++u) state_->settings.param(ParamCode::Al3f, u) = state_->settings.param(ParamCode::Al4f, u) = 1;
+        state_->UnitSpec[0].CoolingOutput = 1;
+        screen_->resize(1240, 760);
+        screen_->show();
+        screen_->SSTab->setCurrentIndex(1);
+        QWidget *page = screen_->SSTab->currentWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(screen_.get()));
+        QHash<int, QLabel *> captions;
+        for (QLabel *l : page->findChildren<QLabel *>())
+            for (int b = 0; b < 10; ++b)
+                if (l->text() == u"ﾌﾞﾛｯｸ"_s + QString::number(b).rightJustified(2, u' ')) captions[b] = l;
+        QCOMPARE(captions.size(), 10);
+        const QStringList columns{u"lblP"_s, u"lblPB"_s, u"lblWait"_s, u"lblA1"_s, u"lblA4"_s, u"lblOlh"_s, u"lblOrat"_s};
+        for (int b = 0; b < 10; ++b)
+            for (const QString &c : columns) {
+                QWidget *l = screen_->label(c, b);
+                QVERIFY2(l->isVisible(), qPrintable(c));
+                QVERIFY2(std::abs(yCentre(l) - yCentre(captions[b])) <= 2,
+                         qPrintable(u"%1_%2 at %3, caption at %4"_s.arg(c).arg(b).arg(yCentre(l)).arg(yCentre(captions[b]))));
+            }
+        // Each frame still holds its own columns.
+        const auto inside = [&](const char *frame, const QString &label) {
+            const QWidget *f = page->findChild<QGroupBox *>(QString::fromLatin1(frame));
+            const QWidget *l = screen_->label(label, 9);
+            return QRect(f->mapTo(screen_.get(), QPoint()), f->size())
+                .contains(QRect(l->mapTo(screen_.get(), QPoint()), l->size()));
+        };
+        QVERIFY(inside("frmPIDbk", u"lblP"_s));
+        QVERIFY(inside("frmWaitbk", u"lblWait"_s));
+        QVERIFY(inside("frmAlmbk", u"lblA4"_s));
+        QVERIFY(inside("frmOutbk", u"lblOrat"_s));
+    }
+
+    // A 1366 x 768 screen, less a panel and a title bar, holds the whole screen: its pages scroll.
+    void theScreenFitsALaptopScreen() {
+        screen_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen_.get()));
+        const QSize least = screen_->minimumSizeHint().expandedTo(screen_->minimumSize());
+        QVERIFY2(least.width() <= 1366 - 8 && least.height() <= 768 - 100,
+                 qPrintable(u"%1 x %2"_s.arg(least.width()).arg(least.height())));
+    }
+
+    // The write's notice has its room from the start: the pages stay where they are.
+    void theWaitNoticeMovesNothing() {
+        screen_->resize(1240, 760);
+        screen_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen_.get()));
+        const QRect before(screen_->SSTab->mapTo(screen_.get(), QPoint()), screen_->SSTab->size());
+        screen_->showWaitNotice(true);
+        QVERIFY(screen_->txtSetWait->isVisible());
+        screen_->centralWidget()->layout()->activate();
+        QCOMPARE(QRect(screen_->SSTab->mapTo(screen_.get(), QPoint()), screen_->SSTab->size()), before);
+        screen_->showWaitNotice(false);
+        screen_->centralWidget()->layout()->activate();
+        QCOMPARE(QRect(screen_->SSTab->mapTo(screen_.get(), QPoint()), screen_->SSTab->size()), before);
     }
 
     // A copy on the screen is kept: choosing its destination afterwards does not read the unit over it.
