@@ -113,6 +113,11 @@ void SubDisp_File::openFor(int unit, int pattern) {
     raise();
 }
 
+void SubDisp_File::setLineBusy(bool busy) {
+    cmdFileallrun[0]->setEnabled(!busy);
+    cmdFileselrun[0]->setEnabled(!busy);
+}
+
 void SubDisp_File::closeFrames() {
     frmFileall->hide();
     frmFilesel->hide();

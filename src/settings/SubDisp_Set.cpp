@@ -8,6 +8,7 @@
 #include "settings/WriteQueue.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -91,12 +92,24 @@ SubDisp_Set::SubDisp_Set(AppState &state, Services &services, SettingsModel &mod
     setObjectName(u"SubDisp_Set"_s);
     setWindowTitle(u"ZR-750 設定画面"_s);
     build();
-    connect(&tenkey_, &SubDisp_Tenkey::stored, this, [this](const EntryTarget &t) {
-        if (t.unit != unit()) return;
-        if (fieldByEditItemNo(t.editItemNo)->Table == SettingTable::Step && t.pattern != pattern()) return;
-        if (state_.edit.RefreshAfterWrite) return;  // the whole screen follows after the write
-        draw(LabelGroup::Ptn, LabelGroup::Otr, true);
-    });
+    connect(&tenkey_, &SubDisp_Tenkey::stored, this, &SubDisp_Set::entryStored);
+}
+
+void SubDisp_Set::entryStored(const EntryTarget &t) {
+    if (t.unit != unit()) return;
+    const SettingField *field = fieldByEditItemNo(t.editItemNo);
+    if (!field || (field->Table == SettingTable::Step && t.pattern != pattern())) return;
+    // Only the edited field: other fields' stored values were not touched, so a redraw here would only
+    // repeat their range message as if this entry had been put back. Values the entry moved in the
+    // table too (Sh, Sl) are redrawn after the write.
+    for (const auto &spec : valueLabels()) {
+        if (spec.editItemNo != t.editItemNo) continue;
+        const Row &row = rows_[spec.name];
+        const int i = spec.kind == LabelKind::Single || spec.kind == LabelKind::Pattern ? 0 : t.index;
+        if (i >= 0 && size_t(i) < row.labels.size())
+            row.labels[size_t(i)]->setText(valueText(state_, spec, t.unit, t.pattern, i));
+    }
+    picSprog->showPattern(t.unit, pattern());
 }
 
 void SubDisp_Set::makeRow(const QString &name, QWidget *parent) {
@@ -591,6 +604,20 @@ void SubDisp_Set::setTransferRunning(bool running) {
     cmbName->setEnabled(!running);
     menuBar()->setEnabled(!running);
     applyLock(screenSpec(state_, unit()).autoTuning);
+    emit lineBusyChanged(running);
+}
+
+void SubDisp_Set::closeEvent(QCloseEvent *e) {
+    // A transfer or copy keeps the screen until it ends; its own window stops it.
+    if (transferRunning_ || bulkTransferRunning(state_.edit)) {
+        e->ignore();
+        return;
+    }
+    // Its windows end with it: behind the password, none of them may stay usable.
+    tenkey_.closeFor(this);
+    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isWindow() && w->isVisible()) w->close();
+    QMainWindow::closeEvent(e);
 }
 
 void SubDisp_Set::monitorRefreshed() {
@@ -616,7 +643,7 @@ void SubDisp_Set::labelDoubleClicked(const ValueLabelSpec &spec, int index) {
     t.minutesPart = spec.minutesPart;
     t.format = {e.DecimalPlaces, e.LimitLow, e.LimitHigh};
     const int16_t raw = storedValue(state_, spec.editItemNo, u, p, t.index);
-    tenkey_.open(t, currentValueText(spec.editItemNo, spec.minutesPart, raw), spec.rangeText);
+    tenkey_.open(t, currentValueText(spec.editItemNo, spec.minutesPart, raw), spec.rangeText, this);
 }
 
 void SubDisp_Set::comboActivated(int editItemNo, QComboBox *box, int position) {

@@ -212,6 +212,108 @@ private slots:
         QCOMPARE(screen_->lblStatus->text(), kSourceFile);
     }
 
+    // The entry after OK shows its own field; values elsewhere that lie outside their limits were not
+    // touched and raise nothing.
+    void okSetsTheEditedLabelWithoutARangeMessage() {
+        for (int b = 0; b < 10; ++b) state_->settings.WaitBlockTable[0][b] = 5000;  // another page
+        state_->settings.param(ParamCode::Sh, 0) = 2000;
+        screen_->show();
+        QCOMPARE(prompts_.texts(), QStringList{kOutOfRangeDisplayText});
+        prompts_.shown.clear();
+        doubleClick(u"lblSV"_s, 4);
+        keys(u"300"_s);
+        tenkey_->cmdOK->click();
+        QCOMPARE(state_->settings.StepTable[0][0][4][0], int16_t(300));
+        QVERIFY(state_->edit.Pending);
+        QCOMPARE(screen_->label(u"lblSV"_s, 4)->text(), u"300"_s);
+        QVERIFY(prompts_.shown.isEmpty());
+        // The screen's own redraw still tells.
+        screen_->SetDispUpDate();
+        QCOMPARE(prompts_.texts(), QStringList{kOutOfRangeDisplayText});
+    }
+
+    // Every window of the screen, and an entry opened from it, ends with it; an entry opened elsewhere
+    // (the main window's pattern choice) stays and still stores.
+    void endingTheScreenClosesItsWindows_data() {
+        QTest::addColumn<bool>("byMenu");
+        QTest::newRow("設定画面の終了") << true;
+        QTest::newRow("close box") << false;
+    }
+    void endingTheScreenClosesItsWindows() {
+        QFETCH(bool, byMenu);
+        auto *copy = new SubDisp_File(*state_, services_, screen_.get());
+        auto *one = new SubDisp_LoadSave(*state_, services_, screen_.get());
+        auto *all = new SubDisp_AllLoadSave(*state_, services_, screen_.get());
+        state_->settings.param(ParamCode::Sh, 0) = 2000;
+        screen_->show();
+        prompts_.shown.clear();  // the empty tables' own range message
+        copy->openFor(0, 0);
+        one->openFor(0);
+        all->show();
+        doubleClick(u"lblSV"_s, 0);
+        keys(u"300"_s);
+        const auto end = [&] { byMenu ? screen_->mnuEnd->trigger() : void(screen_->close()); };
+        end();
+        for (QWidget *w : std::initializer_list<QWidget *>{screen_.get(), copy, one, all, tenkey_.get()})
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+        // Nothing left can store: not the entry's OK, not Enter.
+        keys(u"300"_s);
+        tenkey_->cmdOK->click();
+        QTest::keyClick(tenkey_->txtNewSet, Qt::Key_Return);
+        QVERIFY(!state_->edit.Pending);
+        QCOMPARE(state_->settings.StepTable[0][0][0][0], int16_t(0));
+        QVERIFY(prompts_.shown.isEmpty());
+
+        EntryTarget pattern;
+        pattern.unit = 1;
+        pattern.editItemNo = 95;
+        pattern.format = {0, 0, 9};
+        tenkey_->open(pattern, u"0"_s, u" 0～9 "_s);
+        screen_->show();
+        end();
+        QVERIFY(tenkey_->isVisible());
+        tenkey_->cmdCE->click();  // what was pressed above on the closed window
+        keys(u"3"_s);
+        tenkey_->cmdOK->click();
+        QCOMPARE(state_->settings.param(0x3F, 1), int16_t(3));
+    }
+
+    void aRunningTransferKeepsTheScreen() {
+        auto *copy = new SubDisp_File(*state_, services_, screen_.get());
+        screen_->show();
+        copy->openFor(0, 0);
+        screen_->setTransferRunning(true);
+        screen_->close();
+        QVERIFY(screen_->isVisible());
+        QVERIFY(copy->isVisible());
+        screen_->setTransferRunning(false);
+        screen_->close();
+        QVERIFY(!copy->isVisible());
+    }
+
+    // While a transfer or copy runs the windows' actions are off, not silently ignored.
+    void aTransferTurnsTheWindowsActionsOff() {
+        auto *copy = new SubDisp_File(*state_, services_, screen_.get());
+        auto *one = new SubDisp_LoadSave(*state_, services_, screen_.get());
+        connect(screen_.get(), &SubDisp_Set::lineBusyChanged, tenkey_.get(), &SubDisp_Tenkey::setLineBusy);
+        connect(screen_.get(), &SubDisp_Set::lineBusyChanged, copy, &SubDisp_File::setLineBusy);
+        connect(screen_.get(), &SubDisp_Set::lineBusyChanged, one, &LoadSaveWindow::setLineBusy);
+        const QList<QPushButton *> actions{tenkey_->cmdOK, copy->cmdFileallrun[0], copy->cmdFileselrun[0],
+                                           one->Command1[0], one->Command1[1]};
+        screen_->show();
+        doubleClick(u"lblSV"_s, 0);
+        keys(u"300"_s);
+        for (bool busy : {true, false}) {
+            screen_->setTransferRunning(busy);
+            for (QPushButton *b : actions) QCOMPARE(b->isEnabled(), !busy);
+            QVERIFY(one->Command1[2]->isEnabled());  // "終了" always
+        }
+        screen_->setTransferRunning(true);
+        QTest::keyClick(tenkey_->txtNewSet, Qt::Key_Return);
+        QVERIFY(!state_->edit.Pending);
+        QVERIFY(tenkey_->isVisible());
+    }
+
     // Block n of every frame stands beside the caption "ﾌﾞﾛｯｸ n", whatever the frames' headers.
     void blockRowsLineUpWithTheirCaptions() {
         for (auto &spec : state_->UnitSpec) spec.Alarm1Type = spec.Alarm2Type = 1;
