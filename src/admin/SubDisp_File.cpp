@@ -113,11 +113,22 @@ void SubDisp_File::openFor(int unit, int pattern) {
     raise();
 }
 
+void SubDisp_File::setLineBusy(bool busy) {
+    cmdFileallrun[0]->setEnabled(!busy);
+    cmdFileselrun[0]->setEnabled(!busy);
+}
+
 void SubDisp_File::closeFrames() {
     frmFileall->hide();
     frmFilesel->hide();
     cmdFileall->setEnabled(true);
     cmdFilesel->setEnabled(true);
+}
+
+void SubDisp_File::markCopied(int d) {
+    // The destination now holds values to be sent: choosing it must not read them back from its unit,
+    // as after a load from a file.
+    state_.line.SettingsReadMask |= unitBit(d);
 }
 
 void SubDisp_File::runWholeUnit() {
@@ -130,6 +141,7 @@ void SubDisp_File::runWholeUnit() {
     }
     cmdFileallrun[1]->setEnabled(false);
     copyWholeUnit(state_.settings, s, d);
+    markCopied(d);
     if (refreshSettings) refreshSettings();
     cmdFileallrun[1]->setEnabled(true);
     closeFrames();
@@ -144,6 +156,7 @@ void SubDisp_File::runPattern() {
         return;
     }
     FilecopyallPRG(state_.settings, s, d, ps, pd);
+    markCopied(d);
     if (refreshSettings) refreshSettings();
     closeFrames();
 }

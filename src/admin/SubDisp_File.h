@@ -23,6 +23,8 @@ public:
     SubDisp_File(AppState &state, Services &services, QWidget *parent = nullptr);
     // mnuSvCopy: every list on the settings screen's unit and pattern, no frame shown.
     void openFor(int unit, int pattern);
+    // "実行" is off while a transfer or copy owns the tables.
+    void setLineBusy(bool busy);
 
     std::function<void()> refreshSettings;
 
@@ -37,6 +39,7 @@ private:
     void runWholeUnit();
     void runPattern();
     void closeFrames();
+    void markCopied(int destination);
 
     AppState &state_;
     Services &services_;

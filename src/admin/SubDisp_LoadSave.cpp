@@ -50,6 +50,11 @@ void LoadSaveWindow::Command1_Click(int index) {
     }
 }
 
+void LoadSaveWindow::setLineBusy(bool busy) {
+    Command1[0]->setEnabled(!busy);
+    Command1[1]->setEnabled(!busy);
+}
+
 void LoadSaveWindow::load() {
     const auto path = services_.choosers.openFile(dataFileRequest());
     if (!path) {
@@ -91,9 +96,8 @@ bool LoadSaveWindow::saveOnce(bool askAgain) {
     if (!path) return false;
     if (QFileInfo::exists(*path) &&
         !services_.prompts.question(kOverwriteText, QString(), PromptIcon::Exclamation)) {
-        // One more chance to pick another name; this save then ends.
-        if (askAgain) saveOnce(false);
-        return false;
+        // One more chance to pick another name; a "No" there ends the save.
+        return askAgain && saveOnce(false);
     }
     const QByteArray bytes = allUnits_ ? allUnitsFileBytes(state_.settings, state_.line.UnitCount)
                                        : unitFileBytes(state_.settings, unit());

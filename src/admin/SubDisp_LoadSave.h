@@ -25,6 +25,8 @@ public:
     std::array<QPushButton *, 3> Command1{};
 
     void Command1_Click(int index);
+    // Load and save are off while a transfer or copy owns the tables.
+    void setLineBusy(bool busy);
 
 protected:
     LoadSaveWindow(AppState &state, Services &services, bool allUnits, QWidget *parent);
@@ -37,6 +39,7 @@ protected:
 private:
     void load();
     void save();
+    // True when a file was written, by this save or by the one more chance after a "No".
     bool saveOnce(bool askAgain);
 
     bool allUnits_;

@@ -60,6 +60,10 @@ SettingsScreens::SettingsScreens(AppState &st, Services &services, Services &rep
     // Its reports come at the end of a copy.
     copy_ = std::make_unique<SubDisp_Copy>(st, reports, engine, setDisp_.get());
     copy_->animationFile = findDataFile(QStringLiteral("Filecopy.avi"));
+    connect(setDisp_.get(), &SubDisp_Set::lineBusyChanged, tenkey_.get(), &SubDisp_Tenkey::setLineBusy);
+    connect(setDisp_.get(), &SubDisp_Set::lineBusyChanged, loadSave_.get(), &LoadSaveWindow::setLineBusy);
+    connect(setDisp_.get(), &SubDisp_Set::lineBusyChanged, allLoadSave_.get(), &LoadSaveWindow::setLineBusy);
+    connect(setDisp_.get(), &SubDisp_Set::lineBusyChanged, fileCopy_.get(), &SubDisp_File::setLineBusy);
     const auto redraw = [this] { setDisp_->SetDispUpDate(); };
     loadSave_->refreshSettings = allLoadSave_->refreshSettings = fileCopy_->refreshSettings = redraw;
     loadSave_->valuesLoaded = allLoadSave_->valuesLoaded = [this] { monitor_.CurrentStep = -1; };

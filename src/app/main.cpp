@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/AppHome.h"
+#include "app/ProgramWindows.h"
 #include "platform/Choosers.h"
 #include "platform/Clock.h"
 #include "platform/Printers.h"
@@ -76,6 +77,7 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("ZR-750 モニタ"));
     QApplication::setApplicationVersion(QString::fromLatin1(zr750::kVersion));
     QApplication::setDesktopFileName(QStringLiteral("zr750-monitor"));  // its menu entry and icon
+    zr750::setUpProgramWindows(app);
     const QStringList families = QFontDatabase::families();
     for (const char *f : {"IPAGothic", "IPAPGothic", "Noto Sans CJK JP"}) {
         if (families.contains(QString::fromLatin1(f))) {

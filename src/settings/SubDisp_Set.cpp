@@ -8,6 +8,7 @@
 #include "settings/WriteQueue.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -71,6 +72,15 @@ QLabel *caption(const QString &text, QWidget *parent) {
     return l;
 }
 
+// A page scrolls when the screen is smaller than the page: the window still fits on a laptop's screen.
+QScrollArea *scrolled(QWidget *page) {
+    auto *area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    return area;
+}
+
 QString stepHeader(int s) { return u"ｽﾃｯﾌﾟ %1"_s.arg(s); }
 // "ﾌﾞﾛｯｸ 0" … "ﾌﾞﾛｯｸ15": the number right-aligned in two places.
 QString blockHeader(int b) { return u"ﾌﾞﾛｯｸ"_s + QString::number(b).rightJustified(2, u' '); }
@@ -82,12 +92,24 @@ SubDisp_Set::SubDisp_Set(AppState &state, Services &services, SettingsModel &mod
     setObjectName(u"SubDisp_Set"_s);
     setWindowTitle(u"ZR-750 設定画面"_s);
     build();
-    connect(&tenkey_, &SubDisp_Tenkey::stored, this, [this](const EntryTarget &t) {
-        if (t.unit != unit()) return;
-        if (fieldByEditItemNo(t.editItemNo)->Table == SettingTable::Step && t.pattern != pattern()) return;
-        if (state_.edit.RefreshAfterWrite) return;  // the whole screen follows after the write
-        draw(LabelGroup::Ptn, LabelGroup::Otr, true);
-    });
+    connect(&tenkey_, &SubDisp_Tenkey::stored, this, &SubDisp_Set::entryStored);
+}
+
+void SubDisp_Set::entryStored(const EntryTarget &t) {
+    if (t.unit != unit()) return;
+    const SettingField *field = fieldByEditItemNo(t.editItemNo);
+    if (!field || (field->Table == SettingTable::Step && t.pattern != pattern())) return;
+    // Only the edited field: other fields' stored values were not touched, so a redraw here would only
+    // repeat their range message as if this entry had been put back. Values the entry moved in the
+    // table too (Sh, Sl) are redrawn after the write.
+    for (const auto &spec : valueLabels()) {
+        if (spec.editItemNo != t.editItemNo) continue;
+        const Row &row = rows_[spec.name];
+        const int i = spec.kind == LabelKind::Single || spec.kind == LabelKind::Pattern ? 0 : t.index;
+        if (i >= 0 && size_t(i) < row.labels.size())
+            row.labels[size_t(i)]->setText(valueText(state_, spec, t.unit, t.pattern, i));
+    }
+    picSprog->showPattern(t.unit, pattern());
 }
 
 void SubDisp_Set::makeRow(const QString &name, QWidget *parent) {
@@ -226,7 +248,11 @@ QWidget *SubDisp_Set::buildPatternPage() {
 
 QWidget *SubDisp_Set::buildBlockPage() {
     auto *page = new QWidget;
-    auto *h = new QHBoxLayout;
+    // One grid for the four frames: block n's row is the same row in every frame, whatever the height
+    // of a frame's headers. Each frame is drawn behind its columns; its title takes row 0.
+    auto *g = new QGridLayout;
+    g->setHorizontalSpacing(4);
+    g->setVerticalSpacing(3);
     struct Frame {
         const char *name;
         QString title;
@@ -238,32 +264,40 @@ QWidget *SubDisp_Set::buildBlockPage() {
         {"frmAlmbk", u"警報ﾌﾞﾛｯｸ設定値"_s, {u"lblA1"_s, u"lblA2"_s, u"lblA3"_s, u"lblA4"_s}},
         {"frmOutbk", u"出力ﾌﾞﾛｯｸ設定値"_s, {u"lblOlh"_s, u"lblOll"_s, u"lblOlhb"_s, u"lblOllb"_s, u"lblOrat"_s}},
     };
-    bool first = true;
+    constexpr int kTitleRow = 0, kHeaderRow = 1, kFirstBlockRow = 2, kBottomRow = kFirstBlockRow + kBlocks;
+    constexpr int kFramePad = 8;
+    for (int b = 0; b < kBlocks; ++b) {
+        auto *cap = new QLabel(blockHeader(b), page);
+        cap->setObjectName(u"lblBlock_%1"_s.arg(b));
+        g->addWidget(cap, kFirstBlockRow + b, 0);
+    }
+    int col = 1;
     for (const auto &fr : frames) {
         auto *box = new QGroupBox(fr.title, page);
         box->setObjectName(QString::fromLatin1(fr.name));
-        auto *g = new QGridLayout(box);
-        g->setHorizontalSpacing(4);
-        g->setVerticalSpacing(3);
-        if (first)
-            for (int b = 0; b < kBlocks; ++b) g->addWidget(new QLabel(blockHeader(b), box), b + 1, 0);
-        const int col0 = first ? 1 : 0;
-        for (int c = 0; c < fr.fields.size(); ++c) {
-            const QString &f = fr.fields[c];
-            makeRow(f, box);
+        const int first = col;
+        g->setColumnMinimumWidth(col++, kFramePad);
+        for (const QString &f : fr.fields) {
+            makeRow(f, page);
             auto &rw = rows_[f];
-            auto *head = caption(fieldByEditItemNo(rw.spec->editItemNo)->Caption, box);
+            auto *head = caption(fieldByEditItemNo(rw.spec->editItemNo)->Caption, page);
             head->setAlignment(Qt::AlignCenter);
             head->setMaximumWidth(110);
             rw.caption = head;
-            g->addWidget(head, 0, col0 + c, Qt::AlignBottom);
-            for (int b = 0; b < kBlocks; ++b) g->addWidget(rw.labels[size_t(b)], b + 1, col0 + c);
+            g->addWidget(head, kHeaderRow, col, Qt::AlignBottom);
+            for (int b = 0; b < kBlocks; ++b) g->addWidget(rw.labels[size_t(b)], kFirstBlockRow + b, col);
+            ++col;
         }
-        h->addWidget(box);
-        first = false;
+        g->setColumnMinimumWidth(col, kFramePad);
+        g->addWidget(box, kTitleRow, first, kBottomRow - kTitleRow + 1, col - first + 1);
+        box->lower();
+        col += 1;
     }
+    g->setRowMinimumHeight(kTitleRow, page->fontMetrics().height() + 6);
+    g->setRowMinimumHeight(kBottomRow, kFramePad);
+    g->setColumnStretch(col, 1);  // spare width goes to the right, not into the rows
     auto *v = new QVBoxLayout(page);
-    v->addLayout(h);
+    v->addLayout(g);
     v->addStretch();
     return page;
 }
@@ -357,14 +391,18 @@ void SubDisp_Set::build() {
     txtSetWait->setReadOnly(true);
     txtSetWait->setMaximumHeight(48);
     txtSetWait->setMaximumWidth(200);
+    // Its room is kept while hidden: the pages must not jump on every write.
+    QSizePolicy keep = txtSetWait->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    txtSetWait->setSizePolicy(keep);
     txtSetWait->hide();
     top->addWidget(txtSetWait);
     top->addStretch();
 
     SSTab = new QTabWidget(central);
     SSTab->setObjectName(u"SSTab"_s);
-    SSTab->addTab(buildPatternPage(), u"ﾊﾟﾀｰﾝ設定"_s);
-    SSTab->addTab(buildBlockPage(), u"ﾌﾞﾛｯｸ設定"_s);
+    SSTab->addTab(scrolled(buildPatternPage()), u"ﾊﾟﾀｰﾝ設定"_s);
+    SSTab->addTab(scrolled(buildBlockPage()), u"ﾌﾞﾛｯｸ設定"_s);
     // Time-signal blocks 0–15.
     auto *tsPage = new QWidget;
     auto *frmTsbk = new QGroupBox(u"ﾀｲﾑｼｸﾞﾅﾙﾌﾞﾛｯｸ設定値"_s, tsPage);
@@ -388,9 +426,9 @@ void SubDisp_Set::build() {
     auto *tv = new QHBoxLayout(tsPage);
     tv->addWidget(frmTsbk);
     tv->addStretch();
-    SSTab->addTab(tsPage, u"ﾀｲﾑｼｸﾞﾅﾙﾌﾞﾛｯｸ設定"_s);
-    SSTab->addTab(buildOtherPage(), u"その他の設定"_s);
-    SSTab->addTab(buildFixPage(), u"定値制御設定"_s);
+    SSTab->addTab(scrolled(tsPage), u"ﾀｲﾑｼｸﾞﾅﾙﾌﾞﾛｯｸ設定"_s);
+    SSTab->addTab(scrolled(buildOtherPage()), u"その他の設定"_s);
+    SSTab->addTab(scrolled(buildFixPage()), u"定値制御設定"_s);
 
     auto *v = new QVBoxLayout(central);
     v->addLayout(top);
@@ -566,6 +604,20 @@ void SubDisp_Set::setTransferRunning(bool running) {
     cmbName->setEnabled(!running);
     menuBar()->setEnabled(!running);
     applyLock(screenSpec(state_, unit()).autoTuning);
+    emit lineBusyChanged(running);
+}
+
+void SubDisp_Set::closeEvent(QCloseEvent *e) {
+    // A transfer or copy keeps the screen until it ends; its own window stops it.
+    if (transferRunning_ || bulkTransferRunning(state_.edit)) {
+        e->ignore();
+        return;
+    }
+    // Its windows end with it: behind the password, none of them may stay usable.
+    tenkey_.closeFor(this);
+    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isWindow() && w->isVisible()) w->close();
+    QMainWindow::closeEvent(e);
 }
 
 void SubDisp_Set::monitorRefreshed() {
@@ -591,7 +643,7 @@ void SubDisp_Set::labelDoubleClicked(const ValueLabelSpec &spec, int index) {
     t.minutesPart = spec.minutesPart;
     t.format = {e.DecimalPlaces, e.LimitLow, e.LimitHigh};
     const int16_t raw = storedValue(state_, spec.editItemNo, u, p, t.index);
-    tenkey_.open(t, currentValueText(spec.editItemNo, spec.minutesPart, raw), spec.rangeText);
+    tenkey_.open(t, currentValueText(spec.editItemNo, spec.minutesPart, raw), spec.rangeText, this);
 }
 
 void SubDisp_Set::comboActivated(int editItemNo, QComboBox *box, int position) {

@@ -19,6 +19,7 @@ class QTabWidget;
 
 namespace zr750 {
 
+struct EntryTarget;
 struct Services;
 class SettingsModel;
 class SubDisp_Tenkey;
@@ -93,9 +94,13 @@ public:
 signals:
     void transferRequested(int unit);
     void specRequested();
+    // A transfer or copy started or ended: the screen's windows turn their actions off or on.
+    void lineBusyChanged(bool busy);
 
 protected:
     void showEvent(QShowEvent *e) override;
+    // mnuEnd and the close box: the screen's own windows and an entry opened from it close too.
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     struct Row {
@@ -117,6 +122,7 @@ private:
     void applyLock(bool locked);
     void setShown(const QString &name, bool shown);
     void syncSelection();
+    void entryStored(const EntryTarget &target);
     void labelDoubleClicked(const ValueLabelSpec &spec, int index);
     void comboActivated(int editItemNo, QComboBox *box, int position);
     void cmbName_Click(int position);

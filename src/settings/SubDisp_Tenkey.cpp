@@ -97,8 +97,10 @@ SubDisp_Tenkey::SubDisp_Tenkey(AppState &state, Services &services, QWidget *par
     grid->addLayout(keys, 3, 0, 1, 2);
 }
 
-void SubDisp_Tenkey::open(const EntryTarget &target, const QString &nowText, const QString &limitText) {
+void SubDisp_Tenkey::open(const EntryTarget &target, const QString &nowText, const QString &limitText,
+                          const QObject *opener) {
     target_ = target;
+    opener_ = opener;
     lblNow->setText(nowText);
     lblLimit->setText(limitText);
     render();
@@ -106,6 +108,18 @@ void SubDisp_Tenkey::open(const EntryTarget &target, const QString &nowText, con
     raise();
     activateWindow();
     txtNewSet->setFocus();
+}
+
+void SubDisp_Tenkey::closeFor(const QObject *opener) {
+    if (opener_ != opener || !opener) return;
+    target_ = {};
+    opener_ = nullptr;
+    unload();
+}
+
+void SubDisp_Tenkey::setLineBusy(bool busy) {
+    lineBusy_ = busy;
+    cmdOK->setEnabled(!busy);
 }
 
 void SubDisp_Tenkey::render() {
@@ -132,6 +146,8 @@ void SubDisp_Tenkey::cmdNot_Click() {
 }
 
 void SubDisp_Tenkey::cmdOK_Click() {
+    // Enter acts as OK: the same rules hold for it. No field (its screen has ended): nothing to store.
+    if (lineBusy_ || target_.editItemNo < 0) return;
     switch (applyEntry(state_, target_, entry_)) {
     case EntryOutcome::Empty:
     case EntryOutcome::Busy:

@@ -21,9 +21,14 @@ public:
     SubDisp_Tenkey(AppState &state, Services &services, QWidget *parent = nullptr);
 
     // Makes `target` the field OK applies to and shows the window (not modally). An entry already typed
-    // stays, rendered with the new field's decimals.
-    void open(const EntryTarget &target, const QString &nowText, const QString &limitText);
+    // stays, rendered with the new field's decimals. `opener` is the window the field belongs to.
+    void open(const EntryTarget &target, const QString &nowText, const QString &limitText,
+              const QObject *opener = nullptr);
     const EntryTarget &target() const { return target_; }
+    // The opener has ended: an entry opened from it closes and can store nothing any more.
+    void closeFor(const QObject *opener);
+    // OK is off while a transfer or copy owns the tables.
+    void setLineBusy(bool busy);
 
     QLineEdit *txtNewSet;
     QLabel *lblInput;
@@ -50,7 +55,9 @@ private:
     AppState &state_;
     Services &services_;
     EntryTarget target_;
+    const QObject *opener_ = nullptr;
     KeypadEntry entry_;
+    bool lineBusy_ = false;
 };
 
 }  // namespace zr750

@@ -7,6 +7,7 @@
 #include "support/FolderTest.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <cstring>
@@ -32,6 +33,8 @@ private slots:
         QVERIFY(enterFolder());
         QVERIFY(QDir().mkdir(u"Setdata"_s));
         choosers_.files.clear();
+        choosers_.saveAsked.clear();
+        choosers_.openAsked.clear();
         refreshes_ = loads_ = 0;
         state_->line.UnitCount = 8;
     }
@@ -86,6 +89,38 @@ private slots:
         QCOMPARE(state_->edit.FileValuesShown, int16_t(0));
         QCOMPARE(refreshes_, 0);
         QCOMPARE(loads_, 0);
+    }
+
+    // "No" gives one more file dialog; a "No" there ends the save. A name taken there is written.
+    void noToTheOverwriteGivesOneMoreChoice_data() {
+        QTest::addColumn<QStringList>("chosen");  // empty: the dialog cancelled
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QString>("written");  // empty: none
+        QTest::newRow("No, cancel") << QStringList{u"x.dat"_s, QString()} << QList<bool>{false} << 1 << QString();
+        QTest::newRow("No, No") << QStringList{u"x.dat"_s, u"x.dat"_s, u"x.dat"_s} << QList<bool>{false, false, true}
+                                << 2 << QString();
+        QTest::newRow("No, new name") << QStringList{u"x.dat"_s, u"y.dat"_s} << QList<bool>{false} << 1 << u"y.dat"_s;
+        QTest::newRow("No, Yes") << QStringList{u"x.dat"_s, u"x.dat"_s} << QList<bool>{false, true} << 2 << u"x.dat"_s;
+    }
+    void noToTheOverwriteGivesOneMoreChoice() {
+        QFETCH(QStringList, chosen);
+        QFETCH(QList<bool>, answers);
+        QFETCH(int, questions);
+        QFETCH(QString, written);
+        writeBytes(u"Setdata/x.dat"_s, "old");
+        SubDisp_LoadSave w(*state_, withChoosers_);
+        hook(w);
+        w.openFor(0);
+        for (const QString &c : chosen)
+            choosers_.files.push_back(c.isEmpty() ? std::nullopt : std::optional<QString>(u"Setdata/"_s + c));
+        prompts_.answers.assign(answers.begin(), answers.end());
+        w.Command1[1]->click();
+        QCOMPARE(prompts_.shown.size(), questions);
+        QCOMPARE(choosers_.saveAsked.size(), 2);
+        QCOMPARE(fileBytes(u"Setdata/x.dat"_s), written == u"x.dat"_s ? unitFileBytes(state_->settings, 0) : "old");
+        QCOMPARE(QFile::exists(u"Setdata/y.dat"_s), written == u"y.dat"_s);
+        QCOMPARE(refreshes_, written.isEmpty() ? 0 : 1);
     }
 
     void overwriteAsksAndNoKeepsTheFile() {

@@ -4,6 +4,9 @@
 #include "support/Files.h"
 #include "admin/Password.h"
 #include "admin/SubDisp_About.h"
+#include "admin/SubDisp_Copy.h"
+#include "admin/SubDisp_File.h"
+#include "admin/SubDisp_LoadSave.h"
 #include "admin/SubDisp_History.h"
 #include "admin/SubDisp_Name.h"
 #include "admin/SubDisp_Pass.h"
@@ -20,6 +23,7 @@
 #include "platform/Printers.h"
 #include "platform/Prompts.h"
 #include "settings/SubDisp_Set.h"
+#include "settings/SubDisp_Tenkey.h"
 
 #include <QAction>
 #include <QApplication>
@@ -201,6 +205,42 @@ private slots:
         QCOMPARE(seen, QStringList{u"pass:"_s});  // asked again though the screen is open
         QCOMPARE(st.edit.SelectedUnit, int16_t(3));
         QCOMPARE(st.edit.SelectedPattern, int16_t(4));
+    }
+
+    // Behind the password: ending the settings screen ends every window opened from it, and an entry
+    // opened from it stores nothing afterwards. The screen's transfers turn those windows' actions off.
+    void theSettingsScreensWindowsEndWithIt() {
+        Run run(home);
+        auto &st = run.app->state();
+        SubDisp_Set *set = run.app->settingsScreen();
+        SubDisp_Tenkey *keypad = run.app->tenkey();
+        answerPassword(QString());
+        run.main()->mnuSetDisp->trigger();
+        QVERIFY(set->isVisible());
+        for (QAction *a : {set->mnuDevCopy, set->mnuSvCopy, set->mnuyunit, set->mnuAllyunit}) a->trigger();
+        QList<QWidget *> windows{run.app->copyDialog(), set->findChild<SubDisp_File *>(),
+                                 set->findChild<SubDisp_LoadSave *>(), set->findChild<SubDisp_AllLoadSave *>()};
+        for (QWidget *w : windows) QVERIFY2(w && w->isVisible(), qPrintable(w ? w->objectName() : u"?"_s));
+
+        set->setTransferRunning(true);
+        QVERIFY(!keypad->cmdOK->isEnabled());
+        QVERIFY(!set->findChild<SubDisp_File *>()->cmdFileallrun[0]->isEnabled());
+        for (auto *ls : set->findChildren<LoadSaveWindow *>()) QVERIFY(!ls->Command1[1]->isEnabled());
+        set->setTransferRunning(false);
+        QVERIFY(keypad->cmdOK->isEnabled());
+
+        int16_t &rep = st.settings.PatternTable[size_t(set->unit())][size_t(set->pattern())][0];
+        const int16_t before = rep;
+        QTest::mouseDClick(set->label(u"lblRep"_s), Qt::LeftButton);
+        QVERIFY(keypad->isVisible());
+        keypad->Ten_key[5]->click();
+        set->mnuEnd->trigger();
+        windows << set << keypad;
+        for (QWidget *w : windows) QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+        keypad->Ten_key[5]->click();
+        keypad->cmdOK->click();
+        QVERIFY(!st.edit.Pending);
+        QCOMPARE(rep, before);
     }
 
     void endingDuringThePasswordOpensNothing() {
