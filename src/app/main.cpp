@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Printers.h"
 #include "platform/Prompts.h"
+#include "platform/QtTranslation.h"
 #include "platform/UnixSignals.h"
 #include "Version.h"
 
@@ -76,6 +77,10 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("ZR-750 モニタ"));
     QApplication::setApplicationVersion(QString::fromLatin1(zr750::kVersion));
     QApplication::setDesktopFileName(QStringLiteral("zr750-monitor"));  // its menu entry and icon
+    if (!zr750::installQtJapanese(app))
+        std::fputs("zr750-monitor: Qt's Japanese translation (qtbase_ja.qm, Debian package qt6-translations-l10n)\n"
+                   "is not installed: standard buttons such as Yes and No stay in English\n",
+                   stderr);
     const QStringList families = QFontDatabase::families();
     for (const char *f : {"IPAGothic", "IPAPGothic", "Noto Sans CJK JP"}) {
         if (families.contains(QString::fromLatin1(f))) {
