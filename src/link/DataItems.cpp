@@ -40,6 +40,7 @@ void DataItemOps::readAllMonitored() {
             if (ex_.standardRead(u, code) == ReplyAck) storeMonitored(u, code, line_.LastValue);
             if (line_.PollMode == 0) progress();
         }
+        line_.PolledMask |= unitBit(u);
     }
     if (hooks_.refreshMonitors) hooks_.refreshMonitors();
 }

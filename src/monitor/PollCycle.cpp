@@ -74,6 +74,7 @@ void PollCycle::pollStep() {
         }
         const uint16_t code = PollItemList[std::clamp<int>(line.PollItem, 0, 10)];
         if (ex_.standardRead(u, code) == ReplyAck) ops_.storeMonitored(u, code, line.LastValue);
+        if (line.PollItem >= int(PollItemList.size()) - 1) line.PolledMask |= unitBit(u);
     }
     moveCursor();
 }

@@ -91,6 +91,22 @@ TEST(MonitoredRead, FailuresFlagTheUnitAndKeepValues) {
     EXPECT_EQ(f.line.MonitorTable(0x80, 1), 0x80);
 }
 
+TEST(MonitoredRead, MarksEachUnitPolledOnceAllItsItemsWereTried) {
+    Fixture f;
+    f.line.UnitCount = 3;
+    f.deadUnits << 2;
+    f.hooks.yield = [&] {
+        if (f.peer->requests.size() == 11 + 5) f.edit.TransferMode = TransferAbort;
+    };
+    f.ops->readAllMonitored();
+    EXPECT_EQ(f.line.PolledMask, 0b001u);  // unit 1 stopped half-way
+    f.edit.TransferMode = TransferIdle;
+    f.hooks.yield = nullptr;
+    f.ops->readAllMonitored();
+    EXPECT_EQ(f.line.PolledMask, 0b111u);  // the silent unit 2 as well
+    EXPECT_TRUE(allUnitsPolled(f.line));
+}
+
 TEST(MonitoredRead, StopsAtShutdownAndSkipsClosedLink) {
     Fixture f;
     f.hooks.yield = [&] {
@@ -106,6 +122,7 @@ TEST(MonitoredRead, StopsAtShutdownAndSkipsClosedLink) {
     closed.ops->readAllSettings(0);
     EXPECT_TRUE(closed.peer->requests.isEmpty());
     EXPECT_EQ(closed.line.SettingsReadMask, 0u);
+    EXPECT_EQ(closed.line.PolledMask, 0u);
 }
 
 TEST(PidBlocksAndStatus, AutoTuningEndSetsReloadOnceAndRereadStoresPid) {
