@@ -54,6 +54,8 @@ struct Bench {
             state.line.MonitorTable(0x80, u) = int16_t(1234 + u);
             state.line.MonitorTable(0x83, u) = int16_t(-567 - u);
         }
+        state.line.UnitCount = 32;
+        state.line.PolledMask = 0xFFFFFFFFu;  // every unit measured: rows from the start
         main = std::make_unique<MainDisp>(state, services);
         log = new DataLogging(state, services, *main, dir.path());
     }

@@ -20,6 +20,9 @@ inline const QString kWrongPassword =
 inline const QString kWrongPasswordTitle = QStringLiteral("Login");
 inline const QString kPasswordFileFailed =
     QStringLiteral("ファイルに書き込み出来ません。ファイルが開かれていないか確認してください。");
+// Our own wording: the record cannot hold it, or Shift-JIS has no code for one of its characters.
+inline const QString kPasswordUnusable = QStringLiteral(
+    "このﾊﾟｽﾜｰﾄﾞは使用できません。\r\n長すぎるか、使用できない文字が含まれています。(半角126文字、全角63文字まで)");
 }  // namespace msg
 
 struct StoredPassword {
@@ -42,7 +45,8 @@ StoredPassword readStoredPassword(const QString &path = QString::fromLatin1(kPas
 // text is longer than the record holds.
 std::optional<QByteArray> encodePasswordRecord(const QString &password);
 
-// Replaces the file at once with the password's record; false when refused or not written.
+// Replaces the file at once with the password's record, readable by its owner alone; false when
+// refused or not written.
 bool writePassword(const QString &password, const QString &path = QString::fromLatin1(kPasswordFile));
 
 }  // namespace zr750

@@ -2,6 +2,7 @@
 
 #include "link/DataItems.h"
 #include "platform/BasicFormat.h"
+#include "platform/SafeFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,10 @@ const QString kAllUnitsKindText =
     u"選択したﾃﾞｰﾀﾌｧｲﾙは、32ﾕﾆｯﾄﾃﾞｰﾀとは異なるﾌｧｲﾙです。再選択してください。"_s;
 const QString kFormatText = u"データ形式が異なっているか､又はデータがありません。"_s;
 const QString kOverwriteText = u"同一名称のファイルが存在します。上書きしますか？"_s;
+
+QString saveTargetRefusedText(const QString &path) {
+    return u"このファイル(%1)には保存できません。\r\n別のファイル名を選択してください。"_s.arg(path);
+}
 
 namespace {
 
@@ -136,16 +141,7 @@ bool applyAllUnitsFile(SettingsTables &tables, const std::vector<int16_t> &value
     return true;
 }
 
-std::optional<QByteArray> readRegularFile(const QString &path) {
-    const QFileInfo info(path);
-    // A FIFO or a device would block the program or never end.
-    if (!info.isFile() || info.size() > kLargestFile) return std::nullopt;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = f.read(kLargestFile + 1);
-    if (bytes.size() > kLargestFile || f.error() != QFileDevice::NoError) return std::nullopt;
-    return bytes;
-}
+std::optional<QByteArray> readRegularFile(const QString &path) { return readSmallFile(path, kLargestFile); }
 
 bool writeWholeFile(const QString &path, const QByteArray &bytes) {
     const QFileInfo info(path);

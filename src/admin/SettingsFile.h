@@ -16,6 +16,8 @@ constexpr qint64 kKindBoundary = 100000;  // bytes: one-unit files are at most t
 constexpr qint64 kLargestFile = 8 * 1024 * 1024;
 
 extern const QString kOneUnitKindText, kAllUnitsKindText, kFormatText, kOverwriteText;
+// Our own wording, as for a log target: a save that would destroy one of the program's own files.
+QString saveTargetRefusedText(const QString &path);
 
 // The file's bytes: "-200 " or " 0 " and CR LF per value.
 QByteArray unitFileBytes(const SettingsTables &tables, int unit);

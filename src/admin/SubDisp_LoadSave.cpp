@@ -4,6 +4,7 @@
 #include "admin/SettingsFile.h"
 #include "platform/Choosers.h"
 #include "platform/Prompts.h"
+#include "platform/SafeFiles.h"
 #include "state/AppState.h"
 
 #include <QComboBox>
@@ -94,6 +95,11 @@ void LoadSaveWindow::save() {
 bool LoadSaveWindow::saveOnce(bool askAgain) {
     const auto path = services_.choosers.saveFile(dataFileRequest());
     if (!path) return false;
+    // The application folder is the current one.
+    if (isOwnFile(*path, QDir::currentPath(), state_.HistoryFilePath)) {
+        services_.prompts.information(saveTargetRefusedText(*path));
+        return false;
+    }
     if (QFileInfo::exists(*path) &&
         !services_.prompts.question(kOverwriteText, QString(), PromptIcon::Exclamation)) {
         // One more chance to pick another name; a "No" there ends the save.

@@ -99,6 +99,11 @@ void SubDisp_PassChg::cmdOK_Click() {
         retry(txtPassword[1]);
         return;
     }
+    if (!encodePasswordRecord(txtPassword[1]->text())) {
+        services_.prompts.information(msg::kPasswordUnusable);
+        retry(txtPassword[1]);
+        return;
+    }
     if (!writePassword(txtPassword[1]->text())) {
         services_.prompts.information(msg::kPasswordFileFailed);
         retry(txtPassword[1]);

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Printers.h"
 #include "platform/Prompts.h"
+#include "platform/QtTranslation.h"
 #include "platform/UnixSignals.h"
 #include "Version.h"
 
@@ -78,6 +79,10 @@ int main(int argc, char **argv) {
     QApplication::setApplicationVersion(QString::fromLatin1(zr750::kVersion));
     QApplication::setDesktopFileName(QStringLiteral("zr750-monitor"));  // its menu entry and icon
     zr750::setUpProgramWindows(app);
+    if (!zr750::installQtJapanese(app))
+        std::fputs("zr750-monitor: Qt's Japanese translation (qtbase_ja.qm, Debian package qt6-translations-l10n)\n"
+                   "is not installed: standard buttons such as Yes and No stay in English\n",
+                   stderr);
     const QStringList families = QFontDatabase::families();
     for (const char *f : {"IPAGothic", "IPAPGothic", "Noto Sans CJK JP"}) {
         if (families.contains(QString::fromLatin1(f))) {

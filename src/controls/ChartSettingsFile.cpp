@@ -2,6 +2,7 @@
 
 #include "platform/Prompts.h"
 #include "platform/RecordFile.h"
+#include "platform/SafeFiles.h"
 #include "state/Messages.h"
 
 namespace zr750 {
@@ -29,6 +30,11 @@ std::optional<ChartFileResult> loadChartFile(const QString &path) {
     RecordFile f(path, kChartRecordLength);
     if (!f.exists()) return std::nullopt;
     ChartFileResult res{defaultChartSettings(), LoggingSettings{}, 0};
+    // Another data file's bytes are no settings at all.
+    if (sharesAnotherDataFile(path)) {
+        res.badRecords = kChartRecords;
+        return res;
+    }
     // Reads one record; a value outside [lo, hi] keeps the default and is counted.
     const auto take32 = [&](int n, int32_t &field, int64_t lo, int64_t hi) {
         const auto rec = f.read(n);
@@ -46,7 +52,7 @@ std::optional<ChartFileResult> loadChartFile(const QString &path) {
     };
     auto &c = res.chart;
     for (int i = 0; i < 64; ++i) take32(1 + i, c.ChartColor[i], 0, 0xFFFFFF);
-    take32(65, c.ChartLongMode, INT32_MIN, INT32_MAX);
+    take32(65, c.ChartLongMode, 0, 1);
     take32(66, c.ChartPeriod, 1, 60);
     take32(67, c.ChartHigh, -32768, 32767);
     take32(68, c.ChartLow, -32768, 32767);
@@ -57,11 +63,16 @@ std::optional<ChartFileResult> loadChartFile(const QString &path) {
         c.ChartLow = d.ChartLow;
         res.badRecords += 2;
     }
-    for (int i = 0; i < 64; ++i) take16(69 + i, c.ChartChannelOn[i], -32768, 32767);
-    take16(133, c.ChartRunning, -32768, 32767);
-    take16(134, res.logging.LoggingActive, -32768, 32767);
-    take16(135, res.logging.LogNamingDefault, -32768, 32767);
+    for (int i = 0; i < 64; ++i) take16(69 + i, c.ChartChannelOn[i], 0, 1);
+    take16(133, c.ChartRunning, 0, 1);
+    take16(134, res.logging.LoggingActive, 0, 1);
+    take16(135, res.logging.LogNamingDefault, 0, 1);
     take16(136, res.logging.LogInterval, 1, 1800);
+    // A damaged file may hold anything: no chart and no logging starts on its word.
+    if (res.badRecords) {
+        c.ChartRunning = 0;
+        res.logging.LoggingActive = 0;
+    }
     return res;
 }
 
@@ -83,13 +94,14 @@ QByteArray chartRecord(int n, const ChartSettings &c, const LoggingSettings &l) 
 }
 
 bool saveChartFile(const ChartSettings &c, const LoggingSettings &l, const QString &path) {
+    if (sharesAnotherDataFile(path)) return false;
     QByteArray all;
     for (int n = 1; n <= kChartRecords; ++n) all += chartRecord(n, c, l);
     return RecordFile(path, kChartRecordLength).writeAll(all);
 }
 
 bool writeChartRecord(int n, const ChartSettings &c, const LoggingSettings &l, const QString &path) {
-    if (n < 1 || n > kChartRecords) return false;
+    if (n < 1 || n > kChartRecords || sharesAnotherDataFile(path)) return false;
     const RecordFile f(path, kChartRecordLength);
     const auto count = f.recordCount();
     if (!count || *count < kChartRecords) return saveChartFile(c, l, path);

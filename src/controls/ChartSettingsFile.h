@@ -18,11 +18,13 @@ struct ChartFileResult {
     int badRecords = 0;  // records missing or outside their range, taken as defaults
 };
 
-// nullopt when the file does not exist.
+// nullopt when the file does not exist. A file with any bad record resumes neither the chart nor
+// logging; a file that is another data file under this name (a link) is all bad records.
 std::optional<ChartFileResult> loadChartFile(const QString &path = kChartFile);
 bool saveChartFile(const ChartSettings &chart, const LoggingSettings &logging, const QString &path = kChartFile);
 // Record n (1..136) as it stands in memory. A file that is missing or short is written whole, so a
-// lone record never lands after a gap of zeros.
+// lone record never lands after a gap of zeros. Neither write goes through a link into another
+// data file.
 QByteArray chartRecord(int n, const ChartSettings &chart, const LoggingSettings &logging);
 bool writeChartRecord(int n, const ChartSettings &chart, const LoggingSettings &logging,
                       const QString &path = kChartFile);

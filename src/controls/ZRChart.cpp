@@ -524,6 +524,7 @@ void ZRChart::updSL_Change() {
 
 void ZRChart::timChart_Timer() {
     if (c_.ChartRunning != 1) return;
+    if (x_ == 0 && valuesMeasured && !valuesMeasured()) return;
     x_ += samples_.step();
     if (x_ >= kCanvasWidth || !samples_.next()) {
         timChart->stop();

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -93,6 +94,9 @@ public:
     void cmdColor_Click();
     void cmdSelend_Click();
     void timChart_Timer();
+
+    // The host's word that the pushed values are measured ones; a run's first point waits for it.
+    std::function<bool()> valuesMeasured;
 
     int x() const { return x_; }
     const ChartSamples &samples() const { return samples_; }

@@ -26,6 +26,7 @@ Task<void> PollCycle::step() {
         const uint16_t code = PollItemList[std::clamp<int>(line.PollItem, 0, 10)];
         const int16_t cls = co_await ex_.standardRead(u, code);
         if (cls == ReplyAck) ops_.storeMonitored(u, code, line.LastValue);
+        if (line.PollItem >= int(PollItemList.size()) - 1) line.PolledMask |= unitBit(u);
     }
     moveCursor();
 }

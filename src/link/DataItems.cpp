@@ -39,6 +39,7 @@ Task<void> DataItemOps::readAllMonitored() {
             if (cls == ReplyAck) storeMonitored(u, code, line_.LastValue);
             if (pollMode(line_) == 0) progress();
         }
+        line_.PolledMask |= unitBit(u);
     }
     if (hooks_.refreshMonitors) hooks_.refreshMonitors();
 }

@@ -31,6 +31,7 @@ ZRChart *attachChart(AppState &state, Services &services, MainDisp &main, AllMon
     chart->setMinimumHeight(260);
     split->setSizes({430, 300});
 
+    chart->valuesMeasured = [&line = state.line] { return allUnitsPolled(line); };
     monitor.chartMaxCh = [chart](int n) { chart->setChartMaxCh(n); };
     monitor.chartCaption = [chart](int unit, const QString &pv, const QString &sv, int16_t status) {
         chart->setPvCaption(unit, pv);

@@ -38,6 +38,10 @@ QByteArray logHeader(const UnitNameTable &names) {
 QByteArray logRow(const QDateTime &t, const AppState &st) {
     QStringList f{shortDate(t.date()), fmt::dateTime(t, QStringLiteral("h:n:s AM/PM"))};
     for (int n = 0; n < kMaxUnits; ++n) {
+        if (st.line.CommError[n] != 0) {
+            f << QString() << QString();
+            continue;
+        }
         f << FormatValue(4, st.line.MonitorTable(kSvCode, n), n, st.UnitSpec, st.settings)
           << FormatValue(4, st.line.MonitorTable(kPvCode, n), n, st.UnitSpec, st.settings);
     }
@@ -50,24 +54,16 @@ QString defaultLogName(const QString &home, const QDateTime &t) {
 }
 
 bool acceptableLogTarget(const QString &path, const QString &home, const QString &historyFile) {
+    if (path.isEmpty()) return false;
     const QFileInfo target(path);
-    if (!target.exists()) return !path.isEmpty();
-    if (!target.isFile()) return false;
-    const QString canon = target.canonicalFilePath();
-    QStringList own;
-    for (const char *f : {"ZR7INIT.DAT", "ZR7TYPE.DAT", "ZR7NAME.DAT", "ZR7PW.DAT", "ZR7CHART.DAT"})
-        own << QDir(home).filePath(QString::fromLatin1(f));
-    if (!historyFile.isEmpty()) own << historyFile;
-    for (const QString &p : own) {
-        const QString c = QFileInfo(p).canonicalFilePath();
-        if (!c.isEmpty() && c == canon) return false;
-    }
-    return true;
+    // Rows never follow a link, so a link could take no row.
+    if (target.isSymLink() || (target.exists() && !target.isFile())) return false;
+    return !isOwnFile(path, home, historyFile);
 }
 
 bool appendWhole(QFile &f, const QByteArray &bytes) {
     // Unbuffered, so a failing write is seen here and not later at close.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
+    if (!f.isOpen() && !f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
     const qint64 before = f.size();
     if (f.write(bytes) == bytes.size() && f.flush()) {
         f.close();
@@ -76,6 +72,25 @@ bool appendWhole(QFile &f, const QByteArray &bytes) {
     f.resize(before);
     f.close();
     return false;
+}
+
+LogWrite appendLogRow(const QString &path, const QByteArray &header, const QByteArray &row, const QList<FileId> &own) {
+    const OpenRules rules{false, own};
+    QFile f;
+    OpenResult opened = openChecked(f, path, QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly, rules);
+    // Deleted, or its folder made anew: only a new file, so nothing put there meanwhile is taken.
+    if (opened == OpenResult::Missing)
+        opened = openChecked(f, path, QIODevice::WriteOnly | QIODevice::Append | QIODevice::NewOnly, rules);
+    switch (opened) {
+    case OpenResult::Opened: break;
+    case OpenResult::Link:
+    case OpenResult::NotRegular:
+    case OpenResult::Refused: return LogWrite::Refused;
+    default: return LogWrite::Failed;
+    }
+    const bool headerFirst = f.size() == 0;
+    if (!appendWhole(f, headerFirst ? header + row : row)) return LogWrite::Failed;
+    return headerFirst ? LogWrite::HeaderWritten : LogWrite::Written;
 }
 
 frmLogitv::frmLogitv(QWidget *parent) : QGroupBox(QStringLiteral("ロギング時間間隔設定"), parent) {
@@ -207,16 +222,22 @@ bool DataLogging::startLogging() {
         services_.prompts.information(msg::logTargetRefused(fileName_));
         return false;
     }
-    const QByteArray bytes = logHeader(s_.UnitNames) + logRow(now, s_);
-    QFile f(fileName_);
-    const bool written = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
+    // Zeros of tables never filled are no measurements: the first row waits for the poll.
+    firstRowWaiting_ = !allUnitsPolled(s_.line);
+    const QByteArray bytes = logHeader(s_.UnitNames) + (firstRowWaiting_ ? QByteArray() : logRow(now, s_));
+    QFile f;
+    const OpenResult opened = openChecked(f, fileName_, QIODevice::WriteOnly | QIODevice::Truncate,
+                                          {false, ownFiles(home_, s_.HistoryFilePath)});
+    const bool written = opened == OpenResult::Opened && f.write(bytes) == bytes.size() && f.flush();
     f.close();
     if (!written) {
         startFailed();
-        services_.prompts.information(msg::kInitWriteFailed);
+        const bool refused = opened == OpenResult::Link || opened == OpenResult::NotRegular || opened == OpenResult::Refused;
+        services_.prompts.information(refused ? msg::logTargetRefused(fileName_) : msg::kInitWriteFailed);
         return false;
     }
     rowFailed_ = false;
+    recreatedTold_ = false;
     s_.logging.LoggingActive = 1;
     schedule.start(now.toSecsSinceEpoch(), s_.logging.LogInterval);
     frame->hide();
@@ -258,16 +279,31 @@ void DataLogging::saveActive() {
 void DataLogging::tmrLogitv_Timer() {
     if (s_.logging.LoggingActive == 0) return;
     const QDateTime now = services_.clock.now();
-    if (!schedule.tick(now.toSecsSinceEpoch())) return;
-    QFile f(fileName_);
-    if (appendWhole(f, logRow(now, s_))) {
+    if (firstRowWaiting_) {
+        if (!allUnitsPolled(s_.line)) return;
+        // The schedule starts with the first measured row.
+        firstRowWaiting_ = false;
+        schedule.start(now.toSecsSinceEpoch(), s_.logging.LogInterval);
+    } else if (!schedule.tick(now.toSecsSinceEpoch())) {
+        return;
+    }
+    writeRow(now);
+}
+
+void DataLogging::writeRow(const QDateTime &now) {
+    const LogWrite result =
+        appendLogRow(fileName_, logHeader(s_.UnitNames), logRow(now, s_), ownFiles(home_, s_.HistoryFilePath));
+    if (result == LogWrite::Written || result == LogWrite::HeaderWritten) {
         rowFailed_ = false;
+        if (result == LogWrite::Written || recreatedTold_) return;
+        recreatedTold_ = true;
+        services_.prompts.information(msg::logRecreated(fileName_));
         return;
     }
     if (rowFailed_) return;
     // The flag first: a tick that runs inside the message box's loop stays quiet.
     rowFailed_ = true;
-    services_.prompts.information(msg::kInitWriteFailed);
+    services_.prompts.information(result == LogWrite::Refused ? msg::logTargetRefused(fileName_) : msg::kInitWriteFailed);
 }
 
 }  // namespace zr750

@@ -3,6 +3,7 @@
 
 #include "state/AppState.h"
 #include "controls/ChartSettingsFile.h"
+#include "platform/SafeFiles.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -28,20 +29,32 @@ inline const QString kLogCancelled = QStringLiteral("ロギングを中止しま
 inline QString logTargetRefused(const QString &path) {
     return QStringLiteral("このファイル(%1)にはロギングできません。\r\n別のファイル名を選択してください。").arg(path);
 }
+inline QString logRecreated(const QString &path) {
+    return QStringLiteral("ロギングファイル(%1)が見つからないため、新しく作成しました。\r\nロギングはこのファイルに続けます。").arg(path);
+}
 }  // namespace msg
 
 // Lines 1 and 2 of a log file, Shift-JIS, CR LF.
 QByteArray logHeader(const UnitNameTable &names);
 // One row: the date, the time, then SV and PV of units 0..31. A unit whose value cannot be
-// formatted keeps its two fields, empty, so the columns stay under their headers.
+// formatted, or that has a communication error (its values are stale), keeps its two fields,
+// empty, so the columns stay under their headers.
 QByteArray logRow(const QDateTime &t, const AppState &state);
 // home/Logging/yymmdd_hhmm.csv
 QString defaultLogName(const QString &home, const QDateTime &t);
-// False for a target that must never be overwritten: one of the program's own data files, the
-// run's history file, or something that exists and is not a regular file (a FIFO would block).
+// False for a target that must never be overwritten: one of the program's own data files or the
+// run's history file under any name, a link, or something that is not a regular file (a FIFO
+// would block).
 bool acceptableLogTarget(const QString &path, const QString &home, const QString &historyFile);
-// Appends all of `bytes` or nothing: a short write is cut back to the size before it.
+// Appends all of `bytes` or nothing: a short write is cut back to the size before it. The file is
+// opened for appending unless the caller has opened it.
 bool appendWhole(QFile &file, const QByteArray &bytes);
+
+enum class LogWrite { Written, HeaderWritten, Refused, Failed };
+// Appends a row to the log file, which is checked at every opening since it may have been swapped:
+// never through a link, never into anything but a regular file, never into one of `own`. A file
+// that is gone (or empty) is made again and gets `header` before the row.
+LogWrite appendLogRow(const QString &path, const QByteArray &header, const QByteArray &row, const QList<FileId> &own);
 
 // When rows are due, on absolute time (seconds since the epoch), so that midnight, a suspend or a
 // clock step never stalls logging or writes two rows in one second.
@@ -111,6 +124,7 @@ private:
     void startFailed();
     void setRunningMenus(bool running);
     void saveActive();
+    void writeRow(const QDateTime &now);
 
     AppState &s_;
     Services &services_;
@@ -119,6 +133,9 @@ private:
     QString fileName_;
     ChartRecordWriter settingsWriter_;
     bool rowFailed_ = false;
+    // The first row waits until every connected unit has been polled.
+    bool firstRowWaiting_ = false;
+    bool recreatedTold_ = false;
 };
 
 }  // namespace zr750

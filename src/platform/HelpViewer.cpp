@@ -1,8 +1,10 @@
 #include "platform/HelpViewer.h"
 
 #include "platform/DataFiles.h"
+#include "platform/SafeFiles.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -17,6 +19,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 // The built-in copy lives in a static library: its resources must be registered by hand.
@@ -27,25 +30,46 @@ using namespace Qt::StringLiterals;
 namespace zr750 {
 
 namespace {
-std::optional<QString> utf8File(const QString &path) {
-    if (path.isEmpty()) return std::nullopt;
-    const QFileInfo info(path);
-    if (!info.isFile()) return std::nullopt;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) return std::nullopt;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (utf8.hasError()) return std::nullopt;
+std::optional<QString> utf8(const std::optional<QByteArray> &bytes) {
+    if (!bytes) return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(*bytes);
+    if (decoder.hasError()) return std::nullopt;
     return text;
 }
+
+std::optional<QString> helpFileText(const QString &path) { return utf8(readSmallFile(path, kHelpFileLimit)); }
+
+QString builtInHelp() {
+    initHelpResource();
+    QFile f(u":/help/"_s + QString::fromLatin1(kHelpFile));
+    return f.open(QIODevice::ReadOnly) ? utf8(f.readAll()).value_or(QString()) : QString();
+}
+
+// Marks that belong to the character before them: half-width (semi-)voiced marks combine with it.
+bool joinsPrevious(QChar c) { return c == u'\uFF9E' || c == u'\uFF9F' || c.isMark(); }
 }  // namespace
 
 QString helpHtml(const QString &path) {
-    if (auto text = utf8File(path)) return *text;
-    initHelpResource();
-    return utf8File(u":/help/"_s + QString::fromLatin1(kHelpFile)).value_or(QString());
+    if (auto text = helpFileText(path)) return *text;
+    return builtInHelp();
+}
+
+QString foldForFind(const QString &text) { return text.normalized(QString::NormalizationForm_KC).toCaseFolded(); }
+
+QVariant HelpBrowser::loadResource(int, const QUrl &name) {
+    // Empty, not nothing: for nothing the document would go and read the file itself.
+    const QVariant refused = QByteArray();
+    if (folder_.isEmpty() || !name.scheme().isEmpty() || !name.host().isEmpty()) return refused;
+    // A path inside the folder only: not absolute, no step out of it.
+    const QString path = name.path();
+    if (path.isEmpty() || QDir::isAbsolutePath(path) || path.startsWith(u':') || path.split(u'/').contains(u".."_s))
+        return refused;
+    // Nor out through a link in it.
+    const QString base = QFileInfo(folder_).canonicalFilePath();
+    const QString file = QFileInfo(QDir(folder_).filePath(path)).canonicalFilePath();
+    if (base.isEmpty() || !file.startsWith(base + u'/')) return refused;
+    return readSmallFile(file, kHelpFileLimit).value_or(QByteArray());
 }
 
 dlgHelp::dlgHelp(QWidget *parent) : QWidget(parent, Qt::Window) {
@@ -54,7 +78,7 @@ dlgHelp::dlgHelp(QWidget *parent) : QWidget(parent, Qt::Window) {
 
     lstTopics = new QListWidget(this);
     lstTopics->setObjectName(u"lstTopics"_s);
-    txtHelp = new QTextBrowser(this);
+    txtHelp = new HelpBrowser(this);
     txtHelp->setObjectName(u"txtHelp"_s);
     // Only links inside the help are followed: no browser, no network, no other files.
     txtHelp->setOpenExternalLinks(false);
@@ -101,10 +125,16 @@ dlgHelp::dlgHelp(QWidget *parent) : QWidget(parent, Qt::Window) {
     resize(1000, 700);
 }
 
-void dlgHelp::showHelp() { showHtml(helpHtml(findDataFile(QString::fromLatin1(kHelpFile)))); }
+void dlgHelp::showHelp() {
+    const QString path = findDataFile(QString::fromLatin1(kHelpFile));
+    if (const auto text = helpFileText(path)) showHtml(*text, QFileInfo(path).absolutePath());
+    else showHtml(builtInHelp());
+}
 
-void dlgHelp::showHtml(const QString &html) {
+void dlgHelp::showHtml(const QString &html, const QString &folder) {
+    txtHelp->setHelpFolder(folder);
     txtHelp->setHtml(html);
+    folded_.clear();
     fillTopics();
     lblFind->clear();
     show();
@@ -136,17 +166,51 @@ void dlgHelp::goToTopic(int row) {
     txtHelp->verticalScrollBar()->setValue(int(y));
 }
 
+void dlgHelp::foldDocument() {
+    folded_.clear();
+    foldedFrom_.clear();
+    foldedTo_.clear();
+    for (QTextBlock b = txtHelp->document()->begin(); b.isValid(); b = b.next()) {
+        const QString t = b.text();
+        const int at = b.position();
+        for (qsizetype i = 0; i < t.size();) {
+            qsizetype j = i + 1;
+            if (t[i].isHighSurrogate() && j < t.size() && t[j].isLowSurrogate()) ++j;
+            while (j < t.size() && joinsPrevious(t[j])) ++j;
+            for (QChar c : foldForFind(t.mid(i, j - i))) {
+                folded_ += c;
+                foldedFrom_.push_back(at + int(i));
+                foldedTo_.push_back(at + int(j));
+            }
+            i = j;
+        }
+        // No match runs from one paragraph into the next.
+        folded_ += u'\n';
+        foldedFrom_.push_back(at + int(t.size()));
+        foldedTo_.push_back(at + int(t.size()));
+    }
+}
+
 bool dlgHelp::findNext() {
-    const QString what = txtFind->text();
+    const QString what = foldForFind(txtFind->text());
     lblFind->clear();
     if (what.isEmpty()) return false;
-    if (txtHelp->find(what)) return true;
-    const QTextCursor keep = txtHelp->textCursor();
-    txtHelp->moveCursor(QTextCursor::Start);
-    if (txtHelp->find(what)) return true;
-    txtHelp->setTextCursor(keep);
-    lblFind->setText(u"見つかりません"_s);
-    return false;
+    if (folded_.isEmpty()) foldDocument();
+    // From the end of the current selection, then from the top again.
+    const int after = txtHelp->textCursor().selectionEnd();
+    const auto from = std::lower_bound(foldedFrom_.begin(), foldedFrom_.end(), after) - foldedFrom_.begin();
+    qsizetype found = folded_.indexOf(what, from);
+    if (found < 0) found = folded_.indexOf(what);
+    if (found < 0) {
+        lblFind->setText(u"見つかりません"_s);
+        return false;
+    }
+    QTextCursor c(txtHelp->document());
+    c.setPosition(foldedFrom_[size_t(found)]);
+    c.setPosition(foldedTo_[size_t(found + what.size() - 1)], QTextCursor::KeepAnchor);
+    txtHelp->setTextCursor(c);
+    txtHelp->ensureCursorVisible();
+    return true;
 }
 
 }  // namespace zr750

@@ -6,32 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace zr750 {
-
-bool openRegularFile(QFile &file, QIODevice::OpenMode mode) {
-    int flags = O_CLOEXEC | O_NONBLOCK;
-    if (mode & QIODevice::Append) flags |= O_WRONLY | O_APPEND | O_CREAT;
-    else if (mode & QIODevice::WriteOnly) flags |= O_RDWR | O_CREAT;
-    else flags |= O_RDONLY;
-    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), flags, 0666);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    // Blocking again for the transfer itself; unbuffered so a short write shows at once.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, mode | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-}
 
 bool appendWhole(const QString &path, const QByteArray &bytes) {
     QFile f(path);
@@ -90,12 +65,17 @@ bool RecordFile::write(int n, const QByteArray &record) const {
     return ok;
 }
 
-bool RecordFile::writeAll(const QByteArray &records) const {
+bool RecordFile::writeAll(const QByteArray &records, QFileDevice::Permissions permissions) const {
     if (records.size() % len_ != 0) return false;
     readTried_ = false;
     content_.reset();
     QSaveFile f(path_);
     if (!f.open(QIODevice::WriteOnly)) return false;
+    // On the new file before its first byte, so no reader ever finds it open.
+    if (permissions && !f.setPermissions(permissions)) {
+        f.cancelWriting();
+        return false;
+    }
     // commit() would rename a short file over the old one when its own flush fails: flush first.
     if (f.write(records) != records.size() || !f.flush() || f.error() != QFileDevice::NoError) {
         f.cancelWriting();

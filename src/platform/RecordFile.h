@@ -1,6 +1,8 @@
 #pragma once
 // Fixed-length record files: records numbered from 1, integers little-endian.
 
+#include "platform/SafeFiles.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -8,10 +10,6 @@
 #include <optional>
 
 namespace zr750 {
-
-// Opens a regular file only: a FIFO, device or folder under a data file's name fails at once
-// instead of blocking. `mode` is ReadOnly, ReadWrite (created when missing) or Append.
-bool openRegularFile(QFile &file, QIODevice::OpenMode mode);
 
 // Appends `bytes` whole or not at all: a failed write (full disk, size limit) cuts the file back.
 bool appendWhole(const QString &path, const QByteArray &bytes);
@@ -31,8 +29,9 @@ public:
     // Writes record n in place (the file grows as needed). False on any failure, which leaves the
     // file at its old length.
     bool write(int n, const QByteArray &record) const;
-    // Replaces the whole file at once so that a failure never leaves half a file behind.
-    bool writeAll(const QByteArray &records) const;
+    // Replaces the whole file at once so that a failure never leaves half a file behind. With
+    // `permissions`, the file gets exactly those; otherwise an existing file keeps its own.
+    bool writeAll(const QByteArray &records, QFileDevice::Permissions permissions = {}) const;
 
 private:
     QString path_;

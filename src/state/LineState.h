@@ -2,6 +2,7 @@
 // Live state of the units and of the line. Plain data, owned by the application object.
 
 #include <QByteArray>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -57,6 +58,8 @@ struct LineState {
     int16_t PollItem = 0;
     int16_t StartupReadDone = 0;
     uint32_t SettingsReadMask = 0;
+    // Bit n: unit n has had each of its 11 poll items tried once, answered or not.
+    uint32_t PolledMask = 0;
 
     ExchangeRecordT ExchangeRecord;
     QByteArray LastReply;
@@ -88,5 +91,12 @@ inline bool bulkTransferRunning(const LineState &l) {
 
 // The job in progress is to stop before its next exchange.
 inline bool lineAborting(const LineState &l) { return l.Mode == LineMode::Aborting || l.ShutdownRequested == -1; }
+
+// True once every connected unit has been polled: until then the tables hold no measured values.
+inline bool allUnitsPolled(const LineState &line) {
+    const int n = std::clamp<int>(line.UnitCount, 1, kMaxUnits);
+    const uint32_t all = n == kMaxUnits ? 0xFFFFFFFFu : unitBit(n) - 1;
+    return (line.PolledMask & all) == all;
+}
 
 }  // namespace zr750

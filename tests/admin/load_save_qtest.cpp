@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstring>
+#include <unistd.h>
 
 using namespace zr750;
 using namespace zr750::test;
@@ -140,6 +141,42 @@ private slots:
         w.Command1[1]->click();
         QCOMPARE(fileBytes(u"Setdata/x.dat"_s), allUnitsFileBytes(state_->settings, 8));
         QCOMPARE(refreshes_, 1);
+    }
+
+    // The program's own files, by any name, are never replaced by settings text.
+    void saveOntoOwnFilesRefused_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("ZR7PW.DAT") << u"ZR7PW.DAT"_s;
+        QTest::newRow("ZR7INIT.DAT") << u"ZR7INIT.DAT"_s;
+        QTest::newRow("a ZR7*.DAT not there yet") << u"ZR7TYPE.DAT"_s;
+        QTest::newRow("the history file") << u"History/His.txt"_s;
+        QTest::newRow("a link to ZR7NAME.DAT") << u"Setdata/names.dat"_s;
+        QTest::newRow("a hard link to ZR7PW.DAT") << u"Setdata/pw.dat"_s;
+    }
+    void saveOntoOwnFilesRefused() {
+        QFETCH(QString, target);
+        for (const char *f : {"ZR7INIT.DAT", "ZR7NAME.DAT", "ZR7PW.DAT"}) QVERIFY(writeBytes(QString::fromLatin1(f), f));
+        QVERIFY(QDir().mkdir(u"History"_s));
+        state_->HistoryFilePath = QDir::current().absoluteFilePath(u"History/His.txt"_s);
+        QVERIFY(writeBytes(state_->HistoryFilePath, "history"));
+        QVERIFY(QFile::link(u"../ZR7NAME.DAT"_s, u"Setdata/names.dat"_s));
+        QCOMPARE(::link("ZR7PW.DAT", "Setdata/pw.dat"), 0);
+
+        SubDisp_LoadSave w(*state_, withChoosers_);
+        hook(w);
+        w.openFor(0);
+        choosers_.files = {QDir::current().absoluteFilePath(target)};
+        w.Command1[1]->click();
+        QCOMPARE(prompts_.texts(), QStringList{saveTargetRefusedText(QDir::current().absoluteFilePath(target))});
+        QCOMPARE(refreshes_, 0);
+        for (const char *f : {"ZR7INIT.DAT", "ZR7NAME.DAT", "ZR7PW.DAT"}) QCOMPARE(fileBytes(QString::fromLatin1(f)), QByteArray(f));
+        QCOMPARE(fileBytes(state_->HistoryFilePath), QByteArray("history"));
+        QVERIFY(!QFile::exists(u"ZR7TYPE.DAT"_s));
+
+        // Any other name is saved as before.
+        choosers_.files = {u"Setdata/unit0.dat"_s};
+        w.Command1[1]->click();
+        QCOMPARE(fileBytes(u"Setdata/unit0.dat"_s), unitFileBytes(state_->settings, 0));
     }
 };
 

@@ -23,6 +23,7 @@ namespace {
 
 const QString kWrong = msg::kWrongPassword;
 const QString kFileFailed = msg::kPasswordFileFailed;
+const QString kUnusable = msg::kPasswordUnusable;
 const QByteArray kAbsent = "<absent>";
 const QByteArray kFolder = "<folder>";
 
@@ -196,9 +197,9 @@ private slots:
         QTest::newRow("shorter, no residue") << record("abcdefgh") << QStringList{u"abcdefgh"_s, u"ab|ab"_s}
                                              << record("ab") << QStringList{} << 0 << -1;
         QTest::newRow("too long") << record("abc") << QStringList{u"abc"_s, QString::fromLatin1(longest) + u"|"_s + QString::fromLatin1(longest)}
-                                  << QByteArray() << QStringList{kFileFailed} << 2 << 1;
+                                  << QByteArray() << QStringList{kUnusable} << 2 << 1;
         QTest::newRow("no Shift-JIS code") << record("abc") << QStringList{u"abc"_s, u"a😀|a😀"_s} << QByteArray()
-                                           << QStringList{kFileFailed} << 2 << 1;
+                                           << QStringList{kUnusable} << 2 << 1;
         QTest::newRow("unreadable") << kFolder << QStringList{u"qezmor"_s} << QByteArray() << QStringList{kFileFailed}
                                     << 1 << 0;
     }

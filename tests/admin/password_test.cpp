@@ -130,6 +130,24 @@ TEST(StoredPassword, FolderOrFifoOfThatNameCannotBeRead) {
     EXPECT_EQ(readStoredPassword(fifo).kind, StoredPassword::ReadFailed);
 }
 
+TEST(StoredPassword, OnlyItsOwnerCanReadTheFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ZR7PW.DAT");
+    const auto mode = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+    };
+    const mode_t oldMask = ::umask(022);
+    ASSERT_TRUE(writePassword(QStringLiteral("abc"), path));
+    EXPECT_EQ(mode(), 0600u);
+    // A file that others could read, from before: the next change closes it too.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    ASSERT_TRUE(writePassword(QStringLiteral("x"), path));
+    EXPECT_EQ(mode(), 0600u);
+    ::umask(oldMask);
+    EXPECT_EQ(readStoredPassword(path).text, QStringLiteral("x"));
+}
+
 TEST(StoredPassword, ReadOnlyFileIsNotReplaced) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
     QTemporaryDir dir;

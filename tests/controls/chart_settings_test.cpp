@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 using namespace zr750;
 using namespace zr750::test;
@@ -75,6 +76,66 @@ TEST(ChartFile, ScaleWithNoHeightIsDamage) {
         EXPECT_EQ(back->chart.ChartHigh, 400);
         EXPECT_EQ(back->chart.ChartLow, 0);
         EXPECT_EQ(back->badRecords, 2);
+    }
+}
+
+// What a damaged file would have resumed: nothing starts on its word.
+TEST(ChartFile, DamagedRecordsResumeNothing) {
+    QTemporaryDir dir;
+    const QString p = dir.filePath("ZR7CHART.DAT");
+    ChartSettings c = defaultChartSettings();
+    c.ChartRunning = 1;
+    c.ChartChannelOn[0] = 1;
+    const LoggingSettings running{1, 1, 10};
+    const struct {
+        const char *what;
+        int record;
+        QByteArray bytes;
+    } cases[] = {
+        {"colour past 24 bits", 5, QByteArray("\x00\x00\x00\x01", 4)},
+        {"period 0", 66, QByteArray(4, '\0')},
+        {"time base neither 0 nor 1", 65, QByteArray("\x20\x20\x00\x00", 4)},
+        {"channel flag neither 0 nor 1", 70, QByteArray("\x81\x40\x00\x00", 4)},
+        {"running flag garbled", 133, QByteArray("\x41\x00\x00\x00", 4)},
+        {"logging flag garbled", 134, QByteArray("\xFF\xFF\x00\x00", 4)},
+    };
+    for (const auto &k : cases) {
+        ASSERT_TRUE(saveChartFile(c, running, p));
+        QByteArray bytes = fileBytes(p);
+        bytes.replace((k.record - 1) * 4, 4, k.bytes);
+        ASSERT_TRUE(writeBytes(p, bytes));
+        const auto back = loadChartFile(p);
+        ASSERT_TRUE(back) << k.what;
+        EXPECT_EQ(back->badRecords, 1) << k.what;
+        EXPECT_EQ(back->chart.ChartRunning, 0) << k.what;
+        EXPECT_EQ(back->logging.LoggingActive, 0) << k.what;
+        EXPECT_EQ(back->logging.LogInterval, 10) << k.what;  // the rest as it was
+    }
+}
+
+TEST(ChartFile, LinkedToAnotherDataFileIsNeitherReadNorWritten) {
+    QTemporaryDir dir;
+    const QString p = dir.filePath("ZR7CHART.DAT"), names = dir.filePath("ZR7NAME.DAT");
+    // Names whose bytes read as valid chart records, logging and the chart switched on.
+    ChartSettings c = defaultChartSettings();
+    c.ChartRunning = 1;
+    c.ChartChannelOn[5] = 1;
+    QByteArray nameBytes;
+    for (int n = 1; n <= 136; ++n) nameBytes += chartRecord(n, c, LoggingSettings{1, 1, 1});
+    for (const bool hard : {true, false}) {
+        QFile::remove(p);
+        ASSERT_TRUE(writeBytes(names, nameBytes));
+        if (hard) ASSERT_EQ(::link(QFile::encodeName(names), QFile::encodeName(p)), 0);
+        else ASSERT_TRUE(QFile::link(QStringLiteral("ZR7NAME.DAT"), p));
+
+        const auto back = loadChartFile(p);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->badRecords, 136);
+        EXPECT_EQ(back->chart, defaultChartSettings());
+        EXPECT_EQ(back->logging, LoggingSettings{});
+        EXPECT_FALSE(writeChartRecord(134, c, LoggingSettings{}, p));
+        EXPECT_FALSE(saveChartFile(c, LoggingSettings{}, p));
+        EXPECT_EQ(fileBytes(names), nameBytes);
     }
 }
 

@@ -158,4 +158,28 @@ TEST(PollCycle, ManualOutputKeptWhileItsWriteIsInFlight) {
     EXPECT_EQ(f.state.settings.param(0x0C, 0), 470);
 }
 
+// A unit counts as polled once each of its items has been tried, answered or not.
+TEST(PollCycle, UnitsMarkedPolledWhenTheCursorLeavesThem) {
+    PollFixture f(3);
+    f.deadUnits << 1;
+    f.ticks(10);
+    EXPECT_EQ(f.state.line.PolledMask, 0u);
+    runTask(f.poll->step());
+    EXPECT_EQ(f.state.line.PolledMask, 0b001u);
+    EXPECT_FALSE(allUnitsPolled(f.state.line));
+    f.ticks(11);
+    EXPECT_EQ(f.state.line.PolledMask, 0b011u);  // the silent one too
+    f.ticks(10);
+    EXPECT_FALSE(allUnitsPolled(f.state.line));
+    runTask(f.poll->step());
+    EXPECT_TRUE(allUnitsPolled(f.state.line));
+    EXPECT_EQ(f.refreshes, 1);
+
+    // With the line closed nothing is tried, so nothing counts.
+    PollFixture closed(1);
+    closed.state.line.LinkOpen = false;
+    closed.ticks(22);
+    EXPECT_EQ(closed.state.line.PolledMask, 0u);
+}
+
 }  // namespace

@@ -92,6 +92,22 @@ TEST(MonitoredRead, FailuresFlagTheUnitAndKeepValues) {
     EXPECT_EQ(f.line.MonitorTable(0x80, 1), 0x80);
 }
 
+TEST(MonitoredRead, MarksEachUnitPolledOnceAllItsItemsWereTried) {
+    Fixture f;
+    f.line.UnitCount = 3;
+    f.deadUnits << 2;
+    f.hooks.yield = [&] {
+        if (f.peer->requests.size() == 11 + 5) f.edit.TransferMode = TransferAbort;
+    };
+    f.ops->readAllMonitored();
+    EXPECT_EQ(f.line.PolledMask, 0b001u);  // unit 1 stopped half-way
+    f.edit.TransferMode = TransferIdle;
+    f.hooks.yield = nullptr;
+    f.ops->readAllMonitored();
+    EXPECT_EQ(f.line.PolledMask, 0b111u);  // the silent unit 2 as well
+    EXPECT_TRUE(allUnitsPolled(f.line));
+}
+
 TEST(MonitoredRead, StopsAtShutdownAndSkipsClosedLink) {
     Fixture f;
     f.peer->responder = [&](const QByteArray &r) {
@@ -108,6 +124,7 @@ TEST(MonitoredRead, StopsAtShutdownAndSkipsClosedLink) {
     runTask(closed.ops->readAllSettings(0));
     EXPECT_TRUE(closed.peer->requests.isEmpty());
     EXPECT_EQ(closed.line.SettingsReadMask, 0u);
+    EXPECT_EQ(closed.line.PolledMask, 0u);
 }
 
 TEST(PidBlocksAndStatus, AutoTuningEndSetsReloadOnceAndRereadStoresPid) {

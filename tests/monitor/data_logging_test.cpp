@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zr750;
 using namespace zr750::test;
@@ -83,6 +84,17 @@ TEST(LogFile, RowBytesByInputRangeAndDecimals) {
     EXPECT_EQ(logRow(at(2024, 3, 7, 9, 5, 7), AppState{}), "\"2024/03/07\",\"9:5:7 AM\"" + zeros(32) + "\r\n");
 }
 
+TEST(LogFile, UnitWithACommunicationErrorHasEmptyFields) {
+    AppState st = example();
+    st.line.CommError[1] = 1;
+    st.line.CommError[31] = 1;
+    const QByteArray row = logRow(at(2024, 3, 7, 9, 5, 7), st);
+    EXPECT_EQ(row, QByteArray("\"2024/03/07\",\"9:5:7 AM\",\"400\",\"398\",\"\",\"\","
+                              "\"50.00\",\"12.34\",\"-0.001\",\"-1.999\",\"\",\"\"") +
+                       zeros(26) + ",\"\",\"\"\r\n");
+    EXPECT_EQ(row.count(','), 65);
+}
+
 TEST(LogFile, RowTimeOnATwelveHourClock) {
     const struct {
         QTime t;
@@ -113,6 +125,10 @@ TEST(LogFile, TargetsThatMustNotBeOverwritten) {
     ASSERT_TRUE(writeBytes(history, "x"));
     ASSERT_TRUE(writeBytes(d.filePath("Logging/old.csv"), "x"));
     ASSERT_EQ(mkfifo(QFile::encodeName(d.filePath("Logging/fifo.csv")).constData(), 0600), 0);
+    const auto native = [&](const char *f) { return QFile::encodeName(d.filePath(f)); };
+    ASSERT_EQ(::link(native("ZR7NAME.DAT"), native("Logging/names.csv")), 0);
+    ASSERT_EQ(::symlink("../ZR7CHART.DAT", native("Logging/chart.csv")), 0);
+    ASSERT_EQ(::symlink("old.csv", native("Logging/toold.csv")), 0);
 
     const struct {
         QString path;
@@ -126,6 +142,10 @@ TEST(LogFile, TargetsThatMustNotBeOverwritten) {
         {history, false},
         {d.filePath("Logging"), false},
         {d.filePath("Logging/fifo.csv"), false},
+        {d.filePath("Logging/names.csv"), false},  // a hard link: the same file under another name
+        {d.filePath("Logging/chart.csv"), false},
+        {d.filePath("Logging/toold.csv"), false},  // rows never go through a link
+        {d.filePath("ZR7LOG.DAT"), false},         // it would pass for a data file
         {QString(), false},
     };
     for (const auto &c : cases) EXPECT_EQ(acceptableLogTarget(c.path, home.path(), history), c.ok) << c.path.toStdString();
@@ -161,6 +181,59 @@ TEST(LogFile, AppendIsAllOrNothing) {
     EXPECT_EQ(fileBytes(p), "\"head\"\r\n\"row two\"\r\n");
     QFile nowhere(dir.filePath("no/such/folder.csv"));
     EXPECT_FALSE(appendWhole(nowhere, "x"));
+}
+
+// Whatever stands at the log file's name when a row is due.
+TEST(LogFile, EveryRowChecksItsFile) {
+    const QByteArray header = "\"h1\"\r\n\"h2\"\r\n", row = "\"row\"\r\n";
+    enum Setup { Kept, Deleted, Emptied, LinkToChart, HardLinkToNames, Fifo, Folder, FolderGone };
+    const struct {
+        const char *what;
+        Setup setup;
+        LogWrite result;
+        QByteArray after;  // the log file's bytes afterwards
+    } cases[] = {
+        {"kept", Kept, LogWrite::Written, header + row + row},
+        {"deleted", Deleted, LogWrite::HeaderWritten, header + row},
+        {"emptied", Emptied, LogWrite::HeaderWritten, header + row},
+        {"link to ZR7CHART.DAT", LinkToChart, LogWrite::Refused, "chart"},
+        {"hard link to ZR7NAME.DAT", HardLinkToNames, LogWrite::Refused, "names"},
+        {"FIFO", Fifo, LogWrite::Refused, {}},
+        {"folder", Folder, LogWrite::Refused, {}},
+        {"folder gone", FolderGone, LogWrite::Failed, {}},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir home;
+        const QDir d(home.path());
+        ASSERT_TRUE(d.mkdir("Logging"));
+        ASSERT_TRUE(writeBytes(d.filePath("ZR7CHART.DAT"), "chart"));
+        ASSERT_TRUE(writeBytes(d.filePath("ZR7NAME.DAT"), "names"));
+        const QString log = d.filePath("Logging/run.csv");
+        const QByteArray nativeLog = QFile::encodeName(log);
+        ASSERT_TRUE(writeBytes(log, header + row));
+        const auto swap = [&] {
+            const bool gone = c.setup == Kept || c.setup == Emptied || QFile::remove(log);
+            switch (c.setup) {
+            case Kept:
+            case Deleted: return gone;
+            case Emptied: return writeBytes(log, {});
+            case LinkToChart: return gone && ::symlink("../ZR7CHART.DAT", nativeLog) == 0;
+            case HardLinkToNames: return gone && ::link(QFile::encodeName(d.filePath("ZR7NAME.DAT")), nativeLog) == 0;
+            case Fifo: return gone && mkfifo(nativeLog, 0600) == 0;
+            case Folder: return gone && d.mkdir("Logging/run.csv");
+            case FolderGone: return QDir(d.filePath("Logging")).removeRecursively();
+            }
+            return false;
+        };
+        ASSERT_TRUE(swap()) << c.what;
+
+        EXPECT_EQ(appendLogRow(log, header, row, ownFiles(home.path())), c.result) << c.what;
+        if (!c.after.isEmpty()) {
+            EXPECT_EQ(fileBytes(log), c.after) << c.what;
+        }
+        EXPECT_EQ(fileBytes(d.filePath("ZR7CHART.DAT")), "chart") << c.what;
+        EXPECT_EQ(fileBytes(d.filePath("ZR7NAME.DAT")), "names") << c.what;
+    }
 }
 
 // Runs a schedule with a tick every 200 ms from `start` to `end`, skipping the gap [gapFrom, gapTo),

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zr750;
 using namespace zr750::test;
@@ -65,6 +66,7 @@ private slots:
         log->applySettings();
         state_->line.MonitorTable(0x80, 0) = 398;
         state_->line.MonitorTable(0x83, 0) = 400;
+        state_->line.PolledMask = 1;  // unit 0, the one connected, has been polled
     }
     void cleanup() {
         main.reset();
@@ -192,22 +194,83 @@ private slots:
         main->mnuLognameD->trigger();
         main->mnulogin->trigger();
         const QString path = log->logFileName();
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QDir().mkdir(path));
+        QVERIFY(QDir(QStringLiteral("Logging")).removeRecursively());
         for (int s = 8; s <= 12; ++s) tickAt(QTime(9, 5, s));
         QCOMPARE(prompts_.texts(), QStringList{msg::kInitWriteFailed});
         QVERIFY(log->tmrLogitv->isActive());
         QVERIFY(main->mnulogin->isChecked());
 
-        QVERIFY(QDir().rmdir(path));
+        QVERIFY(QDir().mkdir(QStringLiteral("Logging")));
         tickAt(QTime(9, 5, 13));
         tickAt(QTime(9, 5, 14));
-        QCOMPARE(fileBytes(path).count("\r\n"), 2);  // appended rows only: the file came back by appending
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QDir().mkdir(path));
+        QCOMPARE(fileBytes(path).count("\r\n"), 2 + 2);  // made again, with its header
+        QVERIFY(QDir(QStringLiteral("Logging")).removeRecursively());
         tickAt(QTime(9, 5, 15));
         tickAt(QTime(9, 5, 16));
-        QCOMPARE(prompts_.shown.size(), 2);
+        QCOMPARE(prompts_.texts(), (QStringList{msg::kInitWriteFailed, msg::logRecreated(path), msg::kInitWriteFailed}));
+    }
+
+    // Whatever has taken the log file's place since the last row.
+    void swappedLogFile_data() {
+        QTest::addColumn<int>("swap");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("deleted") << 0 << false;
+        QTest::newRow("folder made anew") << 1 << false;
+        QTest::newRow("link to ZR7CHART.DAT") << 2 << true;
+        QTest::newRow("hard link to ZR7NAME.DAT") << 3 << true;
+        QTest::newRow("FIFO") << 4 << true;
+    }
+    void swappedLogFile() {
+        QFETCH(int, swap);
+        QFETCH(bool, refused);
+        QVERIFY(writeBytes(QStringLiteral("ZR7NAME.DAT"), "names"));
+        main->mnuLognameD->trigger();
+        main->mnulogin->trigger();
+        const QString path = log->logFileName();
+        const QByteArray chart = fileBytes(QStringLiteral("ZR7CHART.DAT"));
+        if (swap == 1) QVERIFY(QDir(QStringLiteral("Logging")).removeRecursively() && QDir().mkdir(QStringLiteral("Logging")));
+        else QVERIFY(QFile::remove(path));
+        if (swap == 2) QVERIFY(QFile::link(home + QStringLiteral("/ZR7CHART.DAT"), path));
+        if (swap == 3) QCOMPARE(::link("ZR7NAME.DAT", QFile::encodeName(path).constData()), 0);
+        if (swap == 4) QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+        tickAt(QTime(9, 5, 8));
+        tickAt(QTime(9, 5, 9));
+        QCOMPARE(fileBytes(QStringLiteral("ZR7CHART.DAT")), chart);
+        QCOMPARE(fileBytes(QStringLiteral("ZR7NAME.DAT")), QByteArray("names"));
+        QVERIFY(main->mnulogin->isChecked());
+        if (refused) {
+            QCOMPARE(prompts_.texts(), QStringList{msg::logTargetRefused(path)});
+            return;
+        }
+        // Made again with its header, and the operator told once.
+        QCOMPARE(prompts_.texts(), QStringList{msg::logRecreated(path)});
+        const QByteArray expected = logHeader(state_->UnitNames) + logRow(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 8)), *state_) +
+                                    logRow(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 9)), *state_);
+        QCOMPARE(fileBytes(path), expected);
+    }
+
+    void firstRowWaitsUntilEveryUnitIsPolled() {
+        state_->line.UnitCount = 3;
+        state_->line.PolledMask = 0b011;  // unit 2 not yet
+        main->mnuLognameD->trigger();
+        main->mnulogin->trigger();
+        QCOMPARE(csv(), logHeader(state_->UnitNames));
+        QCOMPARE(rec(134), kOn);
+        tickAt(QTime(9, 5, 8));
+        tickAt(QTime(9, 5, 9));
+        QCOMPARE(rows(), 0);
+
+        state_->line.PolledMask = 0b111;
+        state_->line.MonitorTable(0x80, 2) = 832;
+        tickAt(QTime(9, 5, 9, 400));
+        tickAt(QTime(9, 5, 9, 800));
+        QCOMPARE(rows(), 1);
+        QVERIFY(csv().endsWith(logRow(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 9, 400)), *state_)));
+        QVERIFY(csv().contains("\"832\""));
+        tickAt(QTime(9, 5, 10));
+        QCOMPARE(rows(), 2);
+        QVERIFY(prompts_.shown.isEmpty());
     }
 
     void resumeWithAChosenFileCancelled() {
