@@ -150,6 +150,8 @@ struct MqttPublisher::Impl {
             return false;
         }
         mosquitto_int_option(mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+        // Small messages go out at once rather than wait for the broker's delayed acknowledgement.
+        mosquitto_int_option(mosq, MOSQ_OPT_TCP_NODELAY, 1);
         const QByteArray will = willPayload();
         mosquitto_will_set(mosq, topics.status.constData(), int(will.size()), will.constData(), 1, true);
         if (!cfg.username.isEmpty())

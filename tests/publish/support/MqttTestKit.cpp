@@ -52,7 +52,8 @@ int freePort() {
     return ntohs(a.sin_port);
 }
 
-Broker::Broker(bool persistence) : port_(freePort()), persistence_(persistence) {}
+Broker::Broker(bool persistence, QByteArray extra)
+    : port_(freePort()), persistence_(persistence), extra_(std::move(extra)) {}
 
 Broker::~Broker() { stop(); }
 
@@ -63,7 +64,7 @@ bool Broker::start() {
     QByteArray text = "listener " + QByteArray::number(port_) + " 127.0.0.1\n"
                       "allow_anonymous true\n"
                       "log_dest file " + QFile::encodeName(dir_.filePath(QStringLiteral("broker.log"))) + "\n"
-                      "log_type all\n";
+                      "log_type all\n" + extra_;
     // Run as root (CI), mosquitto would switch to its own user, who cannot write our folder.
     if (pw) text += "user " + QByteArray(pw->pw_name) + "\n";
     if (persistence_)

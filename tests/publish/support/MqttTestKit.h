@@ -23,8 +23,9 @@ int freePort();
 
 class Broker {
 public:
-    // persistence: the broker keeps sessions and queued messages across a restart.
-    explicit Broker(bool persistence = false);
+    // persistence: the broker keeps sessions and queued messages across a restart. extra: more lines
+    // of its configuration.
+    explicit Broker(bool persistence = false, QByteArray extra = {});
     ~Broker();
     // False when it does not accept connections within a few seconds. After stop(), starts it again
     // on the same port with what it saved.
@@ -37,6 +38,7 @@ private:
     QTemporaryDir dir_;
     int port_;
     bool persistence_;
+    QByteArray extra_;
     QProcess proc_;
 };
 
