@@ -37,8 +37,8 @@ protected:
     void SetUp() override {
         if (mosquittoBinary().isEmpty()) GTEST_SKIP() << "mosquitto is not installed (scripts/install-deps)";
     }
-    void startBroker(bool persistence = false) {
-        broker = std::make_unique<Broker>(persistence);
+    void startBroker(bool persistence = false, const QByteArray &extra = {}) {
+        broker = std::make_unique<Broker>(persistence, extra);
         ASSERT_TRUE(broker->start()) << broker->log().toStdString();
     }
     MqttSettings settings(const QString &prefix = QStringLiteral("plant/line1")) const {
@@ -196,7 +196,9 @@ TEST_F(BrokerTest, TheWillSaysOfflineWhenTheStationIsKilled) {
 }
 
 TEST_F(BrokerTest, ABrokerRestartedWhileEventsArePublishedLosesNone) {
-    startBroker(true);
+    // The stream below is far faster than a plant's; the broker's default queue for a subscriber
+    // (1000) would drop some of it on the broker's side.
+    startBroker(true, "max_queued_messages 0\n");
     // The historian's session is kept by the broker, across its restart too.
     Subscriber sub(broker->port(), "plant/line1/events", "historian");
     ASSERT_TRUE(sub.connected());
