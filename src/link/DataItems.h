@@ -1,6 +1,7 @@
 #pragma once
 // Reads and writes built on single exchanges: monitored values, settings groups, the pending write.
 
+#include "link/FormatValue.h"
 #include "state/UnitHardware.h"
 #include "state/LineState.h"
 #include "link/Exchange.h"
@@ -81,8 +82,6 @@ private:
     int unread_ = 0;
 };
 
-// Raw value as display text: 0 integer, 1–3 decimals, 4 by the unit's input range, 5 hours:minutes.
-QString FormatValue(int kind, int16_t value, int unit, const UnitSpecTable &specs, const SettingsTables &settings);
 int16_t negativeToZero(int16_t value);
 
 extern const QString kWriteRefusedText;

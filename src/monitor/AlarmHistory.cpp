@@ -80,6 +80,7 @@ void AlarmHistory::History_Write(const QString &kindName, int unit, int32_t st) 
     state_.HistoryRows[r - 1] = {fmt::dateTime(now, QStringLiteral("yyyy/m/d")), time, name, text};
     emit rowWritten(r);
     state_.HistoryRow = int16_t(r + 1 > 100 ? 1 : r + 1);
+    emit eventWritten(now, unit, name, kindName, st != 0, text);
 
     if (appendLine(state_.HistoryFilePath, quotedLine({time, name, text}))) {
         fileFailed_ = false;

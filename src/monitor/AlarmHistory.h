@@ -4,6 +4,7 @@
 
 #include "state/AppState.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <array>
@@ -37,6 +38,9 @@ signals:
     // Row r (1..100) holds a new event; row r + 1 of the grid is to be emptied.
     void rowWritten(int row);
     void cleared();
+    // Every event as the history file records it, with its time, for those who pass it on.
+    void eventWritten(const QDateTime &when, int unit, const QString &name, const QString &kind, bool on,
+                      const QString &text);
 
 private:
     AppState &state_;

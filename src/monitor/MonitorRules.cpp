@@ -1,7 +1,7 @@
 #include "monitor/MonitorRules.h"
 
 #include "controls/Colors.h"
-#include "link/DataItems.h"
+#include "link/FormatValue.h"
 #include "platform/BasicFormat.h"
 
 namespace zr750 {
@@ -36,25 +36,10 @@ std::array<Lamp, 8> actionLamps(int16_t a, const UnitSpecRecord &spec, int16_t a
     }};
 }
 
-int16_t shownPattern(int16_t st, int16_t ptnStepWord, int16_t patternToRun) {
-    return bit(st, status::Running) ? int16_t(ptnStepWord & 0x0F) : patternToRun;
-}
-int16_t shownStep(int16_t ptnStepWord) { return int16_t((ptnStepWord >> 4) & 0x0F); }
-int16_t shownTime(int16_t st, int16_t time) { return bit(st, status::NoStepTime) ? int16_t(0) : time; }
-
 Bounds manualBounds(const UnitSpecRecord &spec, const SettingsTables &t, int unit) {
     const int high = 10 * t.param(code::FOlh, unit);
     if (spec.CoolingOutput != 0) return {-10 * t.param(code::FOllb, unit), high};
     return {10 * t.param(code::FOll, unit), high};
-}
-
-UnitTexts unitTexts(const AppState &s, int j) {
-    const auto &m = s.line.MonitorTable;
-    const int16_t st = m(code::Status, j);
-    const int16_t ps = m(code::PtnStep, j);
-    return {fv(s, 4, m(code::Pv, j), j), fv(s, 4, m(code::Sv, j), j),
-            fv(s, 5, shownTime(st, m(code::Time, j)), j),
-            fmt::Str(shownPattern(st, ps, s.settings.param(code::PatternToRun, j))), fmt::Str(shownStep(ps))};
 }
 
 CompactView compactView(const AppState &s, int j) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the monitor screens show for one unit, decided from the tables alone; the pages only apply it.
 
+#include "monitor/UnitTexts.h"
 #include "state/AppState.h"
 
 #include <QString>
@@ -9,24 +10,6 @@
 #include <optional>
 
 namespace zr750 {
-
-// Bits of the status word (0x88).
-namespace status {
-constexpr int16_t Program = 0x01;
-constexpr int16_t Manual = 0x02;
-constexpr int16_t AutoTune = 0x04;
-constexpr int16_t Running = 0x08;
-constexpr int16_t Hold = 0x10;
-constexpr int16_t NoStepTime = 0x20;
-}  // namespace status
-
-// Data item codes the monitors read beside the monitored words.
-namespace code {
-constexpr int Pv = 0x80, Mv1 = 0x81, Mv2 = 0x82, Sv = 0x83, Time = 0x84, PtnStep = 0x85, Alarm = 0x86,
-              TimeSignal = 0x87, Status = 0x88;
-constexpr int ManualMv = 0x0C, Al3f = 0x0F, Al4f = 0x10, FOlh = 0x1C, FOll = 0x1D, FOllb = 0x23, Sh = 39, Sl = 40,
-              Stsv = 50, PatternToRun = 0x3F;
-}  // namespace code
 
 constexpr int kPatternEndAlarm = 13;
 
@@ -48,11 +31,6 @@ struct Lamp {
 // The eight action lamps OUT1, OUT2, A1..A4, LP, SB for an alarm word.
 std::array<Lamp, 8> actionLamps(int16_t alarmWord, const UnitSpecRecord &spec, int16_t al3f, int16_t al4f);
 
-// Pattern number shown: the running one while running, else the one selected to run.
-int16_t shownPattern(int16_t status, int16_t ptnStepWord, int16_t patternToRun);
-int16_t shownStep(int16_t ptnStepWord);
-int16_t shownTime(int16_t status, int16_t time);
-
 struct Bounds {
     int low;
     int high;
@@ -60,12 +38,6 @@ struct Bounds {
 };
 // Manual-output up-down bounds in tenths of a percent.
 Bounds manualBounds(const UnitSpecRecord &spec, const SettingsTables &settings, int unit);
-
-// Shared by the all-units and selected-unit layouts.
-struct UnitTexts {
-    QString pv, sv, time, ptn, stp;
-};
-UnitTexts unitTexts(const AppState &s, int unit);
 
 struct CompactView {
     UnitTexts text;

@@ -19,10 +19,18 @@ struct HistoryFixture {
     Services services{prompts, clock};
     AlarmHistory history{state, services};
     QList<int> rows;
+    QStringList passedOn;  // what eventWritten hands to the publisher
 
     HistoryFixture() {
         state.HistoryFilePath = dir.filePath("His.txt");
         QObject::connect(&history, &AlarmHistory::rowWritten, [this](int r) { rows << r; });
+        QObject::connect(&history, &AlarmHistory::eventWritten,
+                         [this](const QDateTime &t, int u, const QString &name, const QString &kind, bool on,
+                                const QString &text) {
+                             passedOn << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                                             .arg(t.toString(Qt::ISODate)).arg(u).arg(name, kind)
+                                             .arg(on ? "on" : "off", text);
+                         });
     }
     void words(int unit, int16_t alarm, int16_t ts) {
         state.line.MonitorTable(0x86, unit) = alarm;
@@ -51,6 +59,11 @@ TEST(AlarmHistory, SwitchOnAndOffLinesExactBytes) {
     EXPECT_EQ(f.state.HistoryRows[0][0], "2026/3/7");
     EXPECT_EQ(f.state.HistoryRows[1][1], "12:0:5 AM");
     EXPECT_EQ(f.state.HistoryRows[1][2], QStringLiteral("炉2"));
+    // The same events, with the time the file's lines were made from, go to whoever publishes them.
+    EXPECT_EQ(f.passedOn, (QStringList{QStringLiteral("2026-03-07T15:05:09 2 炉2 Alarm1 on ") +
+                                           historyMessage("Alarm1", -1),
+                                       QStringLiteral("2026-03-07T00:00:05 2 炉2 Alarm1 off ") +
+                                           historyMessage("Alarm1", 0)}));
 }
 
 TEST(AlarmHistory, ChangesOfOnePollInTableOrder) {
