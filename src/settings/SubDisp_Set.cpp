@@ -609,7 +609,7 @@ void SubDisp_Set::setTransferRunning(bool running) {
 
 void SubDisp_Set::closeEvent(QCloseEvent *e) {
     // A transfer or copy keeps the screen until it ends; its own window stops it.
-    if (transferRunning_ || bulkTransferRunning(state_.edit)) {
+    if (transferRunning_ || bulkTransferRunning(state_.line)) {
         e->ignore();
         return;
     }

@@ -51,7 +51,7 @@ struct Run {
     // The communication start-up and, when the units are read at start, the end of that read.
     void communicate() {
         app->communicateStart();
-        QTest::qWaitFor([this] { return app->started() || app->ending(); }, 60000);
+        if (!QTest::qWaitFor([this] { return app->started() || app->ending(); }, 60000)) qWarning("start-up did not end");
     }
     // Starts the program; a specification window that comes up is registered with OK.
     void start() {

@@ -96,14 +96,14 @@ TEST(MonitoredRead, MarksEachUnitPolledOnceAllItsItemsWereTried) {
     Fixture f;
     f.line.UnitCount = 3;
     f.deadUnits << 2;
-    f.hooks.yield = [&] {
-        if (f.peer->requests.size() == 11 + 5) f.edit.TransferMode = TransferAbort;
+    f.peer->responder = [&](const QByteArray &r) {
+        if (f.peer->requests.size() == 11 + 5) f.line.Mode = LineMode::Aborting;
+        return f.answer(r);
     };
-    f.ops->readAllMonitored();
+    runTask(f.ops->readAllMonitored());
     EXPECT_EQ(f.line.PolledMask, 0b001u);  // unit 1 stopped half-way
-    f.edit.TransferMode = TransferIdle;
-    f.hooks.yield = nullptr;
-    f.ops->readAllMonitored();
+    f.line.Mode = LineMode::Polling;
+    runTask(f.ops->readAllMonitored());
     EXPECT_EQ(f.line.PolledMask, 0b111u);  // the silent unit 2 as well
     EXPECT_TRUE(allUnitsPolled(f.line));
 }
