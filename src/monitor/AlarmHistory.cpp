@@ -52,8 +52,8 @@ QString historyMessage(const QString &kindName, int32_t state) {
     return {};
 }
 
-AlarmHistory::AlarmHistory(AppState &state, Services &services, QObject *parent)
-    : QObject(parent), state_(state), services_(services) {}
+AlarmHistory::AlarmHistory(AppState &state, Prompts &prompts, Clock &clock, QObject *parent)
+    : QObject(parent), state_(state), prompts_(prompts), clock_(clock) {}
 
 void AlarmHistory::AlarmChk(int unit) {
     if (!validUnit(unit)) return;
@@ -73,7 +73,7 @@ void AlarmHistory::AlarmChk(int unit) {
 
 void AlarmHistory::History_Write(const QString &kindName, int unit, int32_t st) {
     const int r = std::clamp<int>(state_.HistoryRow, 1, 100);
-    const QDateTime now = services_.clock.now();
+    const QDateTime now = clock_.now();
     const QString time = fmt::dateTime(now, QStringLiteral("h:n:s AM/PM"));
     const QString name = validUnit(unit) ? state_.UnitNames[unit].Name : QString();
     const QString text = historyMessage(kindName, st);
@@ -87,7 +87,7 @@ void AlarmHistory::History_Write(const QString &kindName, int unit, int32_t st) 
     } else if (!fileFailed_) {
         // Once per spell of failures: the poll must not stall behind a box per event.
         fileFailed_ = true;
-        services_.prompts.information(msg::kInitWriteFailed);
+        prompts_.information(msg::kInitWriteFailed);
     }
 }
 

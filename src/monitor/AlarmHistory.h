@@ -26,7 +26,9 @@ QString historyMessage(const QString &kindName, int32_t state);
 class AlarmHistory : public QObject {
     Q_OBJECT
 public:
-    AlarmHistory(AppState &state, Services &services, QObject *parent = nullptr);
+    AlarmHistory(AppState &state, Prompts &prompts, Clock &clock, QObject *parent = nullptr);
+    AlarmHistory(AppState &state, Services &services, QObject *parent = nullptr)
+        : AlarmHistory(state, services.prompts, services.clock, parent) {}
 
     // Compares the unit's alarm and time-signal words with what was last recorded.
     void AlarmChk(int unit);
@@ -44,7 +46,8 @@ signals:
 
 private:
     AppState &state_;
-    Services &services_;
+    Prompts &prompts_;
+    Clock &clock_;
     bool fileFailed_ = false;
 };
 
