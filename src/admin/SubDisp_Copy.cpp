@@ -107,6 +107,8 @@ void SubDisp_Copy::copyEnded(const JobReport &r) {
     setIdle(true);
     if (r.programEnded) return;
     if (r.rangeError) services_.prompts.information(kUnitRangeText);
+    if (r.sentAny && r.sent.aborted)
+        services_.prompts.information(sendAbortedText(r.sent.done, SettingsTransfer::sendItemCount()));
     if (r.received.failed > 0) services_.prompts.information(receiveFailuresText(r.received.failed));
     if (r.sent.failed > 0) services_.prompts.information(sendFailuresText(r.sent.failed));
 }

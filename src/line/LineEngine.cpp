@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 
 namespace zr750 {
 
@@ -159,6 +160,12 @@ void LineEngine::abort() {
 }
 
 void LineEngine::end() {
+    if (transfer_->sending() && state_.line.Mode != LineMode::Ending) {
+        std::fprintf(stderr, "zr750-monitor: ended during a send to unit %d: %d of %d settings sent, the unit holds "
+                             "part of its new settings\n",
+                     current_.kind == LineJob::Copy ? current_.dest : current_.unit, transfer_->sentSoFar(), SettingsTransfer::sendItemCount());
+        std::fflush(stderr);
+    }
     state_.line.ShutdownRequested = -1;
     change(LineEvent::End);
     next_.reset();
@@ -227,6 +234,7 @@ Task<void> LineEngine::run() {
 Task<void> LineEngine::runJob(Job job) {
     auto &line = state_.line;
     auto &edit = state_.edit;
+    current_ = job;
     JobReport rep;
     rep.job = job.kind;
     rep.unit = job.unit;
@@ -266,8 +274,10 @@ Task<void> LineEngine::runJob(Job job) {
         rep.sentAny = r.sentAny;
         rep.rangeError = r.rangeError;
         // The destination's tables hold what it acknowledged, item for item: nothing left to read.
-        if (r.sentAny && r.sent.failed == 0 && !r.sent.aborted && !r.sent.programEnded)
+        if (r.sentAny && r.sent.failed == 0 && !r.sent.aborted && !r.sent.programEnded) {
             line.SettingsReadMask |= unitBit(job.dest);
+            line.ReceivedMask |= unitBit(job.dest);
+        }
         break;
     }
     case LineJob::None:

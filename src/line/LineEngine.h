@@ -76,7 +76,8 @@ public:
     Answer requestCopy(int source, int dest);
     // The job that owns the line stops before its next exchange.
     void abort();
-    // No exchange starts any more; the exchange under way is forgotten.
+    // No exchange starts any more; the exchange under way is forgotten. A send cut off by this is
+    // told on standard error: the unit holds part of its new settings.
     void end();
 
     // Building blocks, for tests and benchmarks that drive the line step by step.
@@ -134,6 +135,7 @@ private:
     std::unique_ptr<PollCycle> poll_;
 
     std::optional<Job> next_;             // accepted, starts at the next step
+    Job current_;                         // the job that owns the line
     std::deque<int> deferredReads_;       // unit reads asked for while a job owned the line
     bool polling_ = false;
     bool fullStartup_ = false;

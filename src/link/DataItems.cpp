@@ -117,7 +117,11 @@ Task<void> DataItemOps::readAllSettings(int unit) {
     if (line_.SettingsReadMask & unitBit(unit)) co_return;
     resetUnread();
     co_await readGroups(unit);
-    line_.SettingsReadMask |= unitBit(unit);
+    // Only a whole read counts: a stopped or partly silent one is read again when the unit is chosen.
+    if (unread_ == 0 && !aborted()) {
+        line_.SettingsReadMask |= unitBit(unit);
+        line_.ReceivedMask |= unitBit(unit);
+    }
 }
 
 Task<void> DataItemOps::readGroups(int unit) {

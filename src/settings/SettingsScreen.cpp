@@ -121,10 +121,9 @@ const ValueLabelSpec *valueLabelByName(const QString &name) {
     return nullptr;
 }
 
-QString sourceText(int16_t startupReadDone, int16_t fileValuesShown, uint32_t readMask, int unit) {
+QString sourceText(int16_t fileValuesShown, uint32_t receivedMask, int unit) {
     if (fileValuesShown == -1) return kSourceFile;
-    if (startupReadDone == -1) return kSourceUnit;
-    return validUnit(unit) && (readMask & unitBit(unit)) ? kSourceUnit : kSourceDefaults;
+    return validUnit(unit) && (receivedMask & unitBit(unit)) ? kSourceUnit : kSourceDefaults;
 }
 
 int16_t storedValue(const AppState &state, int editItemNo, int unit, int pattern, int index) {

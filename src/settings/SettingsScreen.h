@@ -36,7 +36,9 @@ const ValueLabelSpec *valueLabelByName(const QString &name);
 
 extern const QString kSourceUnit, kSourceFile, kSourceDefaults;
 // lblStatus: where the values on the screen came from.
-QString sourceText(int16_t startupReadDone, int16_t fileValuesShown, uint32_t readMask, int unit);
+// What the screen's values are: from a file, received from the unit (every item of it), or the
+// start-up defaults (also where a read was stopped or a unit did not answer every item).
+QString sourceText(int16_t fileValuesShown, uint32_t receivedMask, int unit);
 
 // The text a value label shows; *outOfRange when the stored value lies outside the field's limits
 // (the limit is shown then, and the table is left alone).

@@ -549,7 +549,7 @@ void SubDisp_Set::draw(LabelGroup only1, LabelGroup only2, bool all) {
         drawCombos();
         picSprog->showPattern(u, p);
         lblStatus->setText(
-            sourceText(state_.line.StartupReadDone, state_.edit.FileValuesShown, state_.line.SettingsReadMask, u));
+            sourceText(state_.edit.FileValuesShown, state_.line.ReceivedMask, u));
     }
     SetDispSpec();
     // One message for the whole redraw, after it: a box per field would stop the poll hundreds of times.

@@ -111,6 +111,8 @@ void SubDisp_TRS::transferEnded(const JobReport &r) {
     setIdleControls();
     if (r.programEnded) return;
     const bool receive = r.job == LineJob::Receive;
+    if (!receive && r.sent.aborted)
+        services_.prompts.information(sendAbortedText(r.sent.done, SettingsTransfer::sendItemCount()));
     const int failed = receive ? r.received.failed : r.sent.failed;
     if (failed > 0) services_.prompts.information(receive ? receiveFailuresText(failed) : sendFailuresText(failed));
 }

@@ -10,6 +10,9 @@ const QString kPatternRefusedText = u"無効な操作又は設定範囲外です
 
 QString sendFailuresText(int count) { return u"送信できなかった設定値が %1 件あります。"_s.arg(count); }
 QString receiveFailuresText(int count) { return u"読み取れなかった設定値が %1 件あります。"_s.arg(count); }
+QString sendAbortedText(int sent, int total) {
+    return u"送信を中断しました。設定値 %2 件のうち %1 件を送信済みです。"_s.arg(sent).arg(total);
+}
 
 int SettingsTransfer::sendItemCount() {
     return kPatterns * kSteps * 16 + kBlocks * int(BlockGroupCodes.size()) + (kTsBlocks - kBlocks) * 2 +
@@ -33,6 +36,7 @@ Task<bool> SettingsTransfer::sendSlot(int unit, uint16_t code, TransferResult &r
     }
     if (withService) co_await ops_.serviceSequence(unit);
     ++r.done;
+    sent_ = r.done;
     const int16_t cls = co_await writeItem(unit, code);
     if (cls != ReplyAck) ++r.failed;
     progress();
@@ -52,6 +56,7 @@ Task<void> SettingsTransfer::PtnSend(int unit, TransferResult &r) {
                     co_return;
                 }
                 ++r.done;
+                sent_ = r.done;
                 const int16_t cls = co_await writeItem(unit, code);
                 if (cls == ReplyNak) {
                     // Nothing more goes on the line: the end comes after the message.
@@ -101,10 +106,13 @@ Task<void> SettingsTransfer::FIXSend(int unit, TransferResult &r) {
 Task<TransferResult> SettingsTransfer::send(int unit) {
     TransferResult r;
     if (!validUnit(unit)) co_return r;
+    sending_ = true;
+    sent_ = 0;
     co_await PtnSend(unit, r);
     if (!r.aborted && !r.programEnded) co_await BlkSend(unit, r);
     if (!r.aborted && !r.programEnded) co_await OTRSend(unit, r);
     if (!r.aborted && !r.programEnded) co_await FIXSend(unit, r);
+    sending_ = false;
     co_return r;
 }
 
@@ -116,7 +124,10 @@ Task<TransferResult> SettingsTransfer::receive(int unit) {
     co_await ops_.readGroups(unit);
     r.failed = ops_.unreadCount();
     r.aborted = ops_.aborted();
-    state_.line.SettingsReadMask |= unitBit(unit);
+    if (r.failed == 0 && !r.aborted) {
+        state_.line.SettingsReadMask |= unitBit(unit);
+        state_.line.ReceivedMask |= unitBit(unit);
+    }
     co_return r;
 }
 

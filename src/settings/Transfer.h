@@ -15,6 +15,8 @@ class Prompts;
 extern const QString kPatternRefusedText;
 QString sendFailuresText(int count);
 QString receiveFailuresText(int count);
+// Our own words for a send stopped part-way: the unit now holds part of the new settings.
+QString sendAbortedText(int sent, int total);
 
 struct TransferResult {
     int failed = 0;            // items that got no ACK (service sequences and untried items not counted)
@@ -41,6 +43,9 @@ public:
 
     // Settings items a whole send writes (service sequences not counted).
     static int sendItemCount();
+    // While a send runs: the items written so far.
+    bool sending() const { return sending_; }
+    int sentSoFar() const { return sent_; }
 
 private:
     bool aborted() const { return lineAborting(state_.line); }
@@ -54,6 +59,8 @@ private:
     DataItemOps &ops_;
     Prompts &prompts_;
     LinkHooks &hooks_;
+    bool sending_ = false;
+    int sent_ = 0;
 };
 
 }  // namespace zr750

@@ -58,6 +58,8 @@ struct LineState {
     int16_t PollItem = 0;
     int16_t StartupReadDone = 0;
     uint32_t SettingsReadMask = 0;
+    // Units whose tables hold every setting as received from (or acknowledged by) the unit itself.
+    uint32_t ReceivedMask = 0;
     // Bit n: unit n has had each of its 11 poll items tried once, answered or not.
     uint32_t PolledMask = 0;
 

@@ -264,6 +264,32 @@ TEST(LineEngine, AbortEndsTheOwningJobAndItsCountsAreTrue) {
     }
 }
 
+// The program ended in the middle of a send: no exchange after it, and one line on standard error says how
+// far the send got (the unit holds part of its new settings).
+TEST(LineEngine, EndDuringASendSaysHowFarItGot) {
+    EngineLine f({0, 1}, 2);
+    f.state->line.Mode = M::Polling;
+    qsizetype endedAt = -1;
+    QObject::connect(f.engine.get(), &LineEngine::jobProgress, [&](int done, int) {
+        if (done == 500) {
+            testing::internal::CaptureStderr();
+            f.engine->end();
+            endedAt = f.sim->requests.size();
+        }
+    });
+    ASSERT_EQ(f.engine->requestSend(1), A::Accepted);
+    f.engine->startPolling();
+    QDeadlineTimer deadline(10000);
+    while (endedAt < 0 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_GE(endedAt, 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("ended during a send to unit 1: 500 of 1843 settings sent"), std::string::npos) << err;
+    QDeadlineTimer settle(300);
+    while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(f.sim->requests.size(), endedAt);
+    EXPECT_TRUE(f.reports.isEmpty());
+}
+
 // Through the engine: a queued write gets its attempt first, then the job, then polling again.
 TEST(LineEngine, QueuedWriteFirstThenTheJobThenPolling) {
     EngineLine f({0, 1}, 2);

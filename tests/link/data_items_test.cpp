@@ -218,7 +218,8 @@ TEST(SettingsGroups, AbortStopsTheReadBeforeItsNextExchange) {
     runTask(f.ops->readAllSettings(0));
     // 10 step items; once aborted, no later group reads even one item.
     EXPECT_EQ(f.peer->requests.size(), 10);
-    EXPECT_EQ(f.line.SettingsReadMask, 1u);
+    EXPECT_EQ(f.line.SettingsReadMask, 0u);  // a stopped read is no read: choosing the unit reads it again
+    EXPECT_EQ(f.line.ReceivedMask, 0u);
     EXPECT_EQ(f.progress, 10);
 }
 

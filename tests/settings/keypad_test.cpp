@@ -131,16 +131,15 @@ TEST(KeypadOk, OutcomesAndWhatIsQueued) {
 
 TEST(SettingsScreen, SourceOfTheValuesShown) {
     const struct {
-        int16_t startupReadDone, fileValuesShown;
-        uint32_t mask;
+        int16_t fileValuesShown;
+        uint32_t received;
         int unit;
         const QString &text;
     } cases[] = {
-        {-1, -1, 0, 5, kSourceFile},    {-1, 0, 0, 5, kSourceUnit},          {0, -1, 0xFFFFFFFF, 5, kSourceFile},
-        {0, 0, 1u << 5, 5, kSourceUnit}, {0, 0, 1u << 4, 5, kSourceDefaults}, {0, 0, 0x80000000u, 31, kSourceUnit},
+        {-1, 0, 5, kSourceFile},          {0, 0, 5, kSourceDefaults},          {-1, 0xFFFFFFFF, 5, kSourceFile},
+        {0, 1u << 5, 5, kSourceUnit},     {0, 1u << 4, 5, kSourceDefaults},    {0, 0x80000000u, 31, kSourceUnit},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(sourceText(c.startupReadDone, c.fileValuesShown, c.mask, c.unit), c.text) << c.unit;
+    for (const auto &c : cases) EXPECT_EQ(sourceText(c.fileValuesShown, c.received, c.unit), c.text) << c.unit;
 }
 
 TEST(SettingsScreen, PartsFollowTheUnitsSpecification) {

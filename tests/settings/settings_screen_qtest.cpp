@@ -430,6 +430,14 @@ private slots:
         state_->line.Mode = LineMode::Polling;
         trs->transferEnded({});
         QVERIFY(trs->cmdTRsend->isEnabled());
+        // A send stopped part-way says how far it got.
+        prompts_.shown.clear();
+        JobReport stopped;
+        stopped.job = LineJob::Send;
+        stopped.sent.done = 300;
+        stopped.sent.aborted = true;
+        trs->transferEnded(stopped);
+        QCOMPARE(prompts_.texts(), QStringList{u"送信を中断しました。設定値 1843 件のうち 300 件を送信済みです。"_s});
         trs->close();  // the close box is "終了" when idle
         QVERIFY(!trs->isVisible());
         QCOMPARE(pollMode(state_->line), int16_t(1));

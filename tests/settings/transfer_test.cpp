@@ -132,7 +132,7 @@ TEST(SettingsTransfer, AbortStopsBeforeTheNextExchange) {
             EXPECT_EQ(f.peer->requests.size(), c.exchanges) << c.abortAt;
         }
         if (!c.send) {
-            EXPECT_EQ(f.state->line.SettingsReadMask, 1u);
+            EXPECT_EQ(f.state->line.SettingsReadMask, 0u);  // not a whole read
         }
     }
 }
