@@ -58,8 +58,8 @@ struct PtyPeer {
     int master = -1;
     QString slave;
     std::atomic<bool> stop{false};
-    std::vector<double> gapsUs;         // reply's last byte → next request's first byte
-    std::vector<double> cycleMs;        // unit 0's first item to the next time it is asked
+    std::vector<double> gapsUs;   // reply's last byte → next request's first byte
+    std::vector<double> cycleMs;  // unit 0's first item to the next time it is asked
     double peerCpuMs = 0;
     std::thread thread;
 
@@ -192,8 +192,9 @@ void BM_BareLoopOverPty(benchmark::State &state) {
 
 // An event posted every 10 ms while a full receive of one unit runs at 19200 bit/s.
 void BM_EventsDuringReceive(benchmark::State &state) {
-    ControllerLink link([](const QString &n) { return n == QLatin1String("ZR750_COM1") ? QStringLiteral("sim") : QString(); },
-                        [](const QString &) { return std::make_unique<SimTransport>(QStringLiteral("--units 0 --scenario demo")); });
+    ControllerLink link(
+        [](const QString &n) { return n == QLatin1String("ZR750_COM1") ? QStringLiteral("sim") : QString(); },
+        [](const QString &) { return std::make_unique<SimTransport>(QStringLiteral("--units 0 --scenario demo")); });
     link.PortName(QStringLiteral("COM1"));
     link.Speed(QString::number(kBaud));
     AppState app;
@@ -212,9 +213,12 @@ void BM_EventsDuringReceive(benchmark::State &state) {
         QTimer poster;
         QObject::connect(&poster, &QTimer::timeout, [&] {
             const auto posted = Steady::now();
-            QMetaObject::invokeMethod(&loop, [&, posted] {
-                waitsMs.push_back(std::chrono::duration<double, std::milli>(Steady::now() - posted).count());
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &loop,
+                [&, posted] {
+                    waitsMs.push_back(std::chrono::duration<double, std::milli>(Steady::now() - posted).count());
+                },
+                Qt::QueuedConnection);
         });
         poster.start(10);
         engine.startPolling();

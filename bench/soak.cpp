@@ -91,9 +91,11 @@ int main(int argc, char **argv) {
     if (!writeHistoryHeader(st.HistoryFilePath, clock.now())) return 2;
     for (int u = 0; u < kUnits; ++u) st.UnitNames[u].Name = QStringLiteral("U%1").arg(u);
 
-    const QString simOptions = QStringLiteral("--units 0-7 --bitrate 19200 --speed %1 --seed %2").arg(opt.speed).arg(opt.seed);
-    ControllerLink link([&](const QString &n) { return n == QLatin1String("ZR750_COM1") ? QStringLiteral("sim") : QString(); },
-                        [&](const QString &) { return std::make_unique<SimTransport>(simOptions); });
+    const QString simOptions =
+        QStringLiteral("--units 0-7 --bitrate 19200 --speed %1 --seed %2").arg(opt.speed).arg(opt.seed);
+    ControllerLink link(
+        [&](const QString &n) { return n == QLatin1String("ZR750_COM1") ? QStringLiteral("sim") : QString(); },
+        [&](const QString &) { return std::make_unique<SimTransport>(simOptions); });
     link.PortName(QStringLiteral("COM1"));
     if (!link.OpenLink()) return 2;
     auto *sim = static_cast<SimTransport *>(link.transport());
@@ -140,8 +142,8 @@ int main(int argc, char **argv) {
     long writesQueued = 0, writesAcked = 0, writesRefused = 0, writesLost = 0;
     const auto settle = [&] {
         if (!watching || st.edit.Pending) return;
-        const bool message = prompts.shown.size() > watching->promptsBefore &&
-                             prompts.shown.last().text == kWriteRefusedText;
+        const bool message =
+            prompts.shown.size() > watching->promptsBefore && prompts.shown.last().text == kWriteRefusedText;
         const bool acked = line.unit(watching->rec.Unit)->setting(watching->rec.Code) == watching->rec.Value;
         if (message) ++writesRefused;
         else if (acked) ++writesAcked;
@@ -255,9 +257,10 @@ int main(int argc, char **argv) {
     std::printf("crashes           0 (the run ended normally)\n");
     std::printf("writes            %ld queued: %ld ACK, %ld refused with the message, %ld neither\n", writesQueued,
                 writesAcked, writesRefused, writesLost);
-    std::printf("history           %ld lines, %ld true transitions, %ld (unit, kind) sequences differ, "
-                "%ld unreadable lines\n",
-                historyLines, transitions, mismatches, unknownLines);
+    std::printf(
+        "history           %ld lines, %ld true transitions, %ld (unit, kind) sequences differ, "
+        "%ld unreadable lines\n",
+        historyLines, transitions, mismatches, unknownLines);
     std::printf("RSS               %ld kB after two cycles, %ld kB at the end; by model hour:", rssStart, rssEnd);
     for (long r : rssByHour) std::printf(" %ld", r);
     std::printf("\n");

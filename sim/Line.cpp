@@ -141,10 +141,9 @@ bool applyHardware(std::string_view spec, HardwareSpec& hw, std::string& error) 
 }
 
 std::string printable(std::string_view bytes) {
-  static const char* names[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
-                                  "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
-                                  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
-                                  "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+  static const char* names[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",
+                                  "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+                                  "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
   std::string out;
   for (char c : bytes) {
     auto u = static_cast<unsigned char>(c);
@@ -394,9 +393,8 @@ bool Line::parseOptions(const std::vector<std::string>& argsIn, LineConfig& cfg,
       cfg.declarations = true;
       continue;
     }
-    static const char* withValue[] = {"--units", "--scenario", "--bitrate", "--baud", "--turnaround",
-                                      "--speed", "--seed",     "--noise",   "--fault", "--hw",
-                                      "--link",  "--port"};
+    static const char* withValue[] = {"--units", "--scenario", "--bitrate", "--baud", "--turnaround", "--speed",
+                                      "--seed",  "--noise",    "--fault",   "--hw",   "--link",       "--port"};
     if (std::find(std::begin(withValue), std::end(withValue), opt) == std::end(withValue)) {
       error = "unknown option: " + opt;
       return false;
@@ -530,7 +528,8 @@ std::string Line::command(std::string_view text, int64_t nowUs) {
     }
   } else if (cmd == "dump" && needUnits(1)) {
     for (int d : units) {
-      for (auto [c, v] : slots_.at(d).unit->allSettings()) out << "0x" << hex4(static_cast<int16_t>(c)) << "=" << v << "\n";
+      for (auto [c, v] : slots_.at(d).unit->allSettings())
+        out << "0x" << hex4(static_cast<int16_t>(c)) << "=" << v << "\n";
     }
   } else if (cmd == "fault" && w.size() == 3 && needUnits(1)) {
     for (int d : units) {
@@ -574,8 +573,8 @@ std::string Line::command(std::string_view text, int64_t nowUs) {
     for (int d : units) {
       if (slots_.at(d).unit->serviceLog().empty()) out << "unit " << d << ": no service commands\n";
       for (const ServiceRecord& r : slots_.at(d).unit->serviceLog())
-        out << "unit " << d << " " << r.command << " " << hex4(static_cast<int16_t>(r.item)) << " "
-            << hex4(r.value) << "\n";
+        out << "unit " << d << " " << r.command << " " << hex4(static_cast<int16_t>(r.item)) << " " << hex4(r.value)
+            << "\n";
     }
   } else if (cmd == "log") {
     long long n = 20;

@@ -18,20 +18,20 @@ namespace zr750::sim {
 
 struct FaultSwitches {
   bool dead = false;
-  int slowMs = 0;          // reply this much later
-  int refuseWrites = 0;    // NAK code given to every write, 0 = off
+  int slowMs = 0;            // reply this much later
+  int refuseWrites = 0;      // NAK code given to every write, 0 = off
   bool settingMode = false;  // front-panel setting mode: writes get NAK 03
-  double garble = 0;       // probability that one reply character is changed
-  double badBcc = 0;       // probability of a wrong BCC
-  int cutShort = 0;        // characters dropped from the end of every reply
+  double garble = 0;         // probability that one reply character is changed
+  double badBcc = 0;         // probability of a wrong BCC
+  int cutShort = 0;          // characters dropped from the end of every reply
   bool any() const { return *this != FaultSwitches{}; }
   bool operator==(const FaultSwitches&) const = default;
 };
 
 struct LineConfig {
-  int bitRate = 19200;     // 0: no wire delay
+  int bitRate = 19200;  // 0: no wire delay
   int turnaroundUs = 1000;
-  double speed = 1.0;      // model seconds per real second
+  double speed = 1.0;  // model seconds per real second
   uint64_t seed = 1;
   std::vector<int> units;  // device numbers; empty: unit 0, or 0-7 with the demo
   std::string scenario;    // "" or "demo"
@@ -49,8 +49,8 @@ struct LineConfig {
 };
 
 struct LogEntry {
-  int64_t timeUs = 0;   // arrival of the request's first character
-  int64_t replyUs = -1; // when the reply is complete; -1: no reply
+  int64_t timeUs = 0;    // arrival of the request's first character
+  int64_t replyUs = -1;  // when the reply is complete; -1: no reply
   int device = -1;
   std::string request;  // STX through CR
   std::string reply;

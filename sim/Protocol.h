@@ -15,7 +15,7 @@ inline constexpr char NAK = 0x15;
 inline constexpr char ESC = 0x1B;
 inline constexpr char CR = 0x0D;
 
-std::string hex4(int16_t v);            // two's complement, upper case
+std::string hex4(int16_t v);  // two's complement, upper case
 std::string hex2(int v);
 std::optional<uint16_t> parseHex4(std::string_view s);  // upper-case digits only
 std::optional<int> parseHex2(std::string_view s);

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <numbers>
 
-
 namespace zr750::sim {
 
 namespace {
@@ -14,21 +13,16 @@ struct RangeRow {
   int low, high;
 };
 // Rated range by input type; linear types take theirs from the scaling settings.
-constexpr RangeRow kRated[34] = {
-    {-200, 1370}, {-200, 1000}, {0, 1760},     {0, 1820},     {0, 1390},     {0, 1300},
-    {-1999, 8500}, {-1999, 5000}, {0, 1760},   {0, 1000},     {-1999, 4000}, {0, 2315},
-    {0, 0},       {0, 0},       {0, 0},        {-200, 850},   {-320, 2500},  {-320, 1800},
-    {0, 3200},    {0, 3300},    {0, 2500},     {0, 2300},     {-1999, 9999}, {-1999, 9000},
-    {0, 3200},    {0, 1800},    {-1999, 7500}, {0, 4200},     {0, 0},        {0, 0},
-    {0, 0},       {-320, 1560}, {-50, 500},    {-50, 1000}};
+constexpr RangeRow kRated[34] = {{-200, 1370},  {-200, 1000},  {0, 1760},     {0, 1820},   {0, 1390},     {0, 1300},
+                                 {-1999, 8500}, {-1999, 5000}, {0, 1760},     {0, 1000},   {-1999, 4000}, {0, 2315},
+                                 {0, 0},        {0, 0},        {0, 0},        {-200, 850}, {-320, 2500},  {-320, 1800},
+                                 {0, 3200},     {0, 3300},     {0, 2500},     {0, 2300},   {-1999, 9999}, {-1999, 9000},
+                                 {0, 3200},     {0, 1800},     {-1999, 7500}, {0, 4200},   {0, 0},        {0, 0},
+                                 {0, 0},        {-320, 1560},  {-50, 500},    {-50, 1000}};
 
-bool isParamSetting(uint16_t c) {
-  return (c >= 1 && c <= 10) || c == 13 || (c >= 15 && c <= 62) || c == 70 || c == 71;
-}
+bool isParamSetting(uint16_t c) { return (c >= 1 && c <= 10) || c == 13 || (c >= 15 && c <= 62) || c == 70 || c == 71; }
 
-int16_t toRaw(double v) {
-  return static_cast<int16_t>(std::clamp(std::lround(v), -32768L, 32767L));
-}
+int16_t toRaw(double v) { return static_cast<int16_t>(std::clamp(std::lround(v), -32768L, 32767L)); }
 
 }  // namespace
 
@@ -81,9 +75,7 @@ double Unit::ambient() const {
   return (fahrenheit ? 77 : 25) * (isTenthsInput(hw_.inputRange) ? 10 : 1);
 }
 
-RatedRange Unit::rated() const {
-  return ratedRange(hw_.inputRange, set_.param[code::Stll], set_.param[code::Stlh]);
-}
+RatedRange Unit::rated() const { return ratedRange(hw_.inputRange, set_.param[code::Stll], set_.param[code::Stlh]); }
 
 // ---------------------------------------------------------------- settings
 
@@ -124,16 +116,19 @@ bool Unit::isOperation(uint16_t item) const {
 bool Unit::isSetting(uint16_t item) const { return slot(item) != nullptr; }
 
 bool Unit::knows(uint16_t item) const {
-  return item == code::ServiceKey || isOperation(item) || slot(item) ||
-         (item >= code::PV && item <= code::Status);
+  return item == code::ServiceKey || isOperation(item) || slot(item) || (item >= code::PV && item <= code::Status);
 }
 
 int Unit::alarmType(int k) const {
   switch (k) {
-    case 0: return hw_.alarm1Type;
-    case 1: return hw_.alarm2Type;
-    case 2: return set_.param[code::Al3f];
-    default: return set_.param[code::Al4f];
+    case 0:
+      return hw_.alarm1Type;
+    case 1:
+      return hw_.alarm2Type;
+    case 2:
+      return set_.param[code::Al3f];
+    default:
+      return set_.param[code::Al4f];
   }
 }
 
@@ -159,11 +154,14 @@ std::optional<std::pair<int, int>> Unit::limits(uint16_t item) const {
       case code::ManualOutput:
         return hw_.coolingOutput ? L{-10 * p[code::FOllb], 10 * p[code::FOlh]}
                                  : L{10 * p[code::FOll], 10 * p[code::FOlh]};
-      case code::Pattern: return L{0, 9};
+      case code::Pattern:
+        return L{0, 9};
       case code::Hold:
       case code::Advance:
-      case code::StepBack: return L{1, 1};
-      default: return L{0, 1};
+      case code::StepBack:
+        return L{1, 1};
+      default:
+        return L{0, 1};
     }
   }
   if (!slot(item)) return std::nullopt;
@@ -174,69 +172,110 @@ std::optional<std::pair<int, int>> Unit::limits(uint16_t item) const {
       if (f == fTm) return L{0, 99 * 60 + 59};
       if (f >= fTs1 && f < fWbk) return L{0, 15};
       return L{0, 9};
-    case 0x7000: return f == 0 ? L{0, 9999} : L{0, 1};
+    case 0x7000:
+      return f == 0 ? L{0, 9999} : L{0, 1};
     case 0x2000: {
       constexpr int hi[5] = {9999, 3600, 1800, 100, 100};
       return L{f == 0 ? pLow : 0, hi[f]};
     }
-    case 0x3000: return L{0, waitHigh};
-    case 0x4000: return alarmLimits(alarmType(f));
+    case 0x3000:
+      return L{0, waitHigh};
+    case 0x4000:
+      return alarmLimits(alarmType(f));
     case 0x5000: {
       const int16_t* o = set_.output[b];
       switch (f) {
-        case 0: return L{o[1], 105};
-        case 1: return L{-5, o[0]};
-        case 2: return L{o[3], 105};
-        case 3: return L{-5, o[2]};
-        default: return L{0, 100};
+        case 0:
+          return L{o[1], 105};
+        case 1:
+          return L{-5, o[0]};
+        case 2:
+          return L{o[3], 105};
+        case 3:
+          return L{-5, o[2]};
+        default:
+          return L{0, 100};
       }
     }
-    case 0x6000: return L{0, 99 * 60 + 59};
+    case 0x6000:
+      return L{0, 99 * 60 + 59};
   }
   switch (item) {
     case code::FSv:
-    case code::Stsv: return L{p[code::Sl], p[code::Sh]};
-    case code::FP: return L{pLow, 9999};
-    case code::FI: return L{0, 3600};
-    case code::FD: return L{0, 1800};
+    case code::Stsv:
+      return L{p[code::Sl], p[code::Sh]};
+    case code::FP:
+      return L{pLow, 9999};
+    case code::FI:
+      return L{0, 3600};
+    case code::FD:
+      return L{0, 1800};
     case code::FArw:
     case code::FPb:
     case code::FOrat:
-    case code::Filt: return L{0, 100};
+    case code::Filt:
+      return L{0, 100};
     case code::Al3f:
-    case code::Al4f: return L{0, 13};
-    case code::Lpt: return L{0, 200};
-    case code::Lph: return L{0, waitHigh};
+    case code::Al4f:
+      return L{0, 13};
+    case code::Lpt:
+      return L{0, 200};
+    case code::Lph:
+      return L{0, waitHigh};
     case code::Cyc:
-    case code::Cycb: return L{1, 120};
-    case code::FOlh: return L{p[code::FOll], 105};
-    case code::FOll: return L{-5, p[code::FOlh]};
-    case code::FOlhb: return L{p[code::FOllb], 105};
-    case code::FOllb: return L{-5, p[code::FOlhb]};
+    case code::Cycb:
+      return L{1, 120};
+    case code::FOlh:
+      return L{p[code::FOll], 105};
+    case code::FOll:
+      return L{-5, p[code::FOlh]};
+    case code::FOlhb:
+      return L{p[code::FOllb], 105};
+    case code::FOllb:
+      return L{-5, p[code::FOlhb]};
     case code::Hys:
     case code::Hysb:
-    case code::Pdb: return L{1, 1000};
+    case code::Pdb:
+      return L{1, 1000};
     case code::Db: {
       double band = r.span() * p[code::FP] / 1000.0;
       return L{-band < -1999 ? -1999 : int(std::lround(-band)), band > 9999 ? 9999 : int(std::lround(band))};
     }
-    case code::Sh: return L{p[code::Sl], r.high};
-    case code::Sl: return L{r.low, p[code::Sh]};
+    case code::Sh:
+      return L{p[code::Sl], r.high};
+    case code::Sl:
+      return L{r.low, p[code::Sh]};
     case code::Trselect:
     case code::Cact:
     case code::Stsel:
-    case code::Rtyst: return L{0, 2};
-    case code::Trsh: return L{p[code::Trsl], linear ? 9999 : r.high};
-    case code::Trsl: return L{linear ? -1999 : r.low, p[code::Trsh]};
-    case code::Stlh: return L{p[code::Stll], 9999};
-    case code::Stll: return L{-1999, p[code::Stlh]};
-    case code::Dp: return L{0, 3};
-    case code::Hosei: return L{-1000, 1000};
+    case code::Rtyst:
+      return L{0, 2};
+    case code::Trsh:
+      return L{p[code::Trsl], linear ? 9999 : r.high};
+    case code::Trsl:
+      return L{linear ? -1999 : r.low, p[code::Trsh]};
+    case code::Stlh:
+      return L{p[code::Stll], 9999};
+    case code::Stll:
+      return L{-1999, p[code::Stlh]};
+    case code::Dp:
+      return L{0, 3};
+    case code::Hosei:
+      return L{-1000, 1000};
     case code::Petm:
-    case 21: case 22: case 23: case 24: return L{0, 9999};
-    case 17: case 18: case 19: case 20: return L{1, 1000};
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+      return L{0, 9999};
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+      return L{1, 1000};
     case code::Otim:
-    case code::Ctim: return L{1, 9999};
+    case code::Ctim:
+      return L{1, 9999};
   }
   if (item >= code::Falm1 && item < code::Falm1 + 4) return alarmLimits(alarmType(item - code::Falm1));
   return L{0, 1};  // the remaining choices (ATmd, Lock, Tmsel, Stptime, Stptemp, Svhold, TSnsel)
@@ -287,16 +326,23 @@ std::vector<std::pair<uint16_t, int16_t>> Unit::allSettings() const {
 std::optional<int16_t> Unit::read(uint16_t item) const {
   if (item >= code::PV && item <= code::Status) return monitored(item);
   switch (item) {
-    case code::AutoManual: return manual_ ? 1 : 0;
-    case code::AutoTune: return at_.active ? 1 : 0;
-    case code::ProgramMode: return programMode_ ? 1 : 0;
-    case code::RunStop: return running_ ? 1 : 0;
-    case code::Hold: return held_ ? 1 : 0;
+    case code::AutoManual:
+      return manual_ ? 1 : 0;
+    case code::AutoTune:
+      return at_.active ? 1 : 0;
+    case code::ProgramMode:
+      return programMode_ ? 1 : 0;
+    case code::RunStop:
+      return running_ ? 1 : 0;
+    case code::Hold:
+      return held_ ? 1 : 0;
     case code::Advance:
-    case code::StepBack: return 0;
+    case code::StepBack:
+      return 0;
     case code::ManualOutput:
     case code::Pattern:
-    case code::Op40: return set_.param[item];
+    case code::Op40:
+      return set_.param[item];
   }
   if (const int16_t* s = slot(item)) return *s;
   return std::nullopt;
@@ -436,10 +482,8 @@ void Unit::beginStep(int s, double rampStart) {
 
 // A step time of 0 ends the pattern.
 void Unit::endStep() {
-  if (step_ < 9 && stepSeconds(pattern_, step_ + 1) > 0)
-    beginStep(step_ + 1, stepSv(pattern_, step_));
-  else
-    patternDone();
+  if (step_ < 9 && stepSeconds(pattern_, step_ + 1) > 0) beginStep(step_ + 1, stepSv(pattern_, step_));
+  else patternDone();
 }
 
 // Repeats and chained patterns continue from the SV reached, without a jump.
@@ -479,13 +523,9 @@ double Unit::sv() const {
   return set_.param[code::Stsv];
 }
 
-bool Unit::controlActive() const {
-  return !programMode_ || running_ || (ended_ && set_.param[code::Svhold] == 1);
-}
+bool Unit::controlActive() const { return !programMode_ || running_ || (ended_ && set_.param[code::Svhold] == 1); }
 
-int Unit::activeStepField(StepField f) const {
-  return std::clamp<int>(set_.step[pattern_][step_][f], 0, 9);
-}
+int Unit::activeStepField(StepField f) const { return std::clamp<int>(set_.step[pattern_][step_][f], 0, 9); }
 
 void Unit::tickProgram() {
   if (patternEnd_ && patternEndLeft_ > 0) {
@@ -522,8 +562,11 @@ void Unit::powerCycle() {
   at_.active = false;
   integral_ = 0;
   switch (set_.param[code::Rtyst]) {
-    case 1: break;
-    case 2: held_ = running_; break;
+    case 1:
+      break;
+    case 2:
+      held_ = running_;
+      break;
     default:
       running_ = held_ = waiting_ = ended_ = patternEnd_ = false;
       step_ = 0;
@@ -692,14 +735,35 @@ void Unit::tickAlarms() {
     bool was = st.on, cond = false;
     bool deviation = type >= 1 && type <= 8;
     switch (type) {
-      case 1: case 2: cond = was ? dev > a - hy : dev >= a; break;
-      case 3: case 4: cond = was ? dev < -a + hy : dev <= -a; break;
-      case 5: case 6: cond = was ? std::abs(dev) > a - hy : std::abs(dev) >= a; break;
-      case 7: case 8: cond = was ? std::abs(dev) < a + hy : std::abs(dev) <= a; break;
-      case 9: case 10: cond = was ? pv > a - hy : pv >= a; break;
-      case 11: case 12: cond = was ? pv < a + hy : pv <= a; break;
-      case 13: cond = patternEnd_; break;
-      default: break;
+      case 1:
+      case 2:
+        cond = was ? dev > a - hy : dev >= a;
+        break;
+      case 3:
+      case 4:
+        cond = was ? dev < -a + hy : dev <= -a;
+        break;
+      case 5:
+      case 6:
+        cond = was ? std::abs(dev) > a - hy : std::abs(dev) >= a;
+        break;
+      case 7:
+      case 8:
+        cond = was ? std::abs(dev) < a + hy : std::abs(dev) <= a;
+        break;
+      case 9:
+      case 10:
+        cond = was ? pv > a - hy : pv >= a;
+        break;
+      case 11:
+      case 12:
+        cond = was ? pv < a + hy : pv <= a;
+        break;
+      case 13:
+        cond = patternEnd_;
+        break;
+      default:
+        break;
     }
     if (deviation && !active) cond = false;
     bool standbyType = type >= 2 && type <= 12 && type % 2 == 0;
@@ -762,17 +826,22 @@ void Unit::tickTimeSignals() {
 int16_t Unit::monitored(uint16_t item) const {
   const auto& p = set_.param;
   switch (item) {
-    case code::PV: return toRaw(measured_);
-    case code::MV1: return toRaw(mv1_ * 10);
-    case code::MV2: return toRaw(mv2_ * 10);
-    case code::SV: return toRaw(sv());
+    case code::PV:
+      return toRaw(measured_);
+    case code::MV1:
+      return toRaw(mv1_ * 10);
+    case code::MV2:
+      return toRaw(mv2_ * 10);
+    case code::SV:
+      return toRaw(sv());
     case code::StepTime: {
       if (!running_) return 0;
       if (p[code::Stptime] == 1) return set_.step[pattern_][step_][fTm];
       double unit = p[code::Tmsel] == 1 ? 1.0 : 60.0;
       return toRaw(std::ceil((stepSeconds(pattern_, step_) - elapsed_) / unit - 1e-9));
     }
-    case code::PatternStep: return static_cast<int16_t>((pattern_ & 15) | (step_ & 15) << 4);
+    case code::PatternStep:
+      return static_cast<int16_t>((pattern_ & 15) | (step_ & 15) << 4);
     case code::AlarmWord: {
       if (forcedAlarms_) return static_cast<int16_t>(*forcedAlarms_);
       unsigned w = (out1_ ? 1u : 0u) | (out2_ ? 2u : 0u);
@@ -785,7 +854,8 @@ int16_t Unit::monitored(uint16_t item) const {
       if (measured_ < r.low - margin) w |= 0x100;
       return static_cast<int16_t>(w);
     }
-    case code::TimeSignals: return static_cast<int16_t>(forcedTs_ ? *forcedTs_ : tsBits_);
+    case code::TimeSignals:
+      return static_cast<int16_t>(forcedTs_ ? *forcedTs_ : tsBits_);
     case code::Status: {
       unsigned w = 0;
       if (programMode_) w |= stProgram;
@@ -806,10 +876,9 @@ std::string Unit::describe() const {
                 "PV %d SV %d MV1 %.1f%% MV2 %.1f%% | %s %s%s%s%s%s | pattern %d step %d elapsed %.0fs "
                 "repeat %d | time %d | alarms 0x%03X ts 0x%02X status 0x%02X | input %d rev %d",
                 monitored(code::PV), monitored(code::SV), mv1_, mv2_, programMode_ ? "PROG" : "FIX",
-                running_ ? "RUN" : "STOP", held_ ? " HOLD" : "", waiting_ ? " WAIT" : "",
-                manual_ ? " MAN" : "", at_.active ? " AT" : "", pattern_, step_, elapsed_, repeats_,
-                monitored(code::StepTime), static_cast<uint16_t>(monitored(code::AlarmWord)),
-                static_cast<uint16_t>(monitored(code::TimeSignals)),
+                running_ ? "RUN" : "STOP", held_ ? " HOLD" : "", waiting_ ? " WAIT" : "", manual_ ? " MAN" : "",
+                at_.active ? " AT" : "", pattern_, step_, elapsed_, repeats_, monitored(code::StepTime),
+                static_cast<uint16_t>(monitored(code::AlarmWord)), static_cast<uint16_t>(monitored(code::TimeSignals)),
                 static_cast<uint16_t>(monitored(code::Status)), hw_.inputRange, hw_.revision);
   return buf;
 }

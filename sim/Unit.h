@@ -19,8 +19,8 @@ enum Nak : int { NakNone = 0, NakUnknownItem = 1, NakRange = 2, NakNotNow = 3, N
 // What a unit declares about itself; declaration() gives the eight fields of its ZR7TYPE.DAT
 // record in their order. revision is what the service read of 0x0030 returns.
 struct HardwareSpec {
-  int16_t inputRange = 0;         // 0..31
-  int16_t alarm1Type = 0;         // 0..13
+  int16_t inputRange = 0;  // 0..31
+  int16_t alarm1Type = 0;  // 0..13
   int16_t alarm2Type = 0;
   int16_t loopAlarmNone = -1;     // -1 none, 0 fitted
   int16_t coolingOutput = 0;      // 0 none, 1 relay/SSR, 2 current
@@ -29,8 +29,8 @@ struct HardwareSpec {
   int16_t hardwareKind = -1;      // -1 first kind (P may be 0), 0 second kind
   int16_t revision = 1183;
   std::array<int16_t, 8> declaration() const {
-    return {inputRange, alarm1Type, alarm2Type, loopAlarmNone, coolingOutput, transmissionNone,
-            timeSignalNone, hardwareKind};
+    return {inputRange,    alarm1Type,       alarm2Type,     loopAlarmNone,
+            coolingOutput, transmissionNone, timeSignalNone, hardwareKind};
   }
 };
 
@@ -81,7 +81,12 @@ enum StepField { fSV = 0, fTm = 1, fPbk = 2, fTs1 = 3, fWbk = 11, fAbk = 12, fOb
 
 // Status word bits.
 enum StatusBit : uint16_t {
-  stProgram = 1, stManual = 2, stAutoTuning = 4, stRunning = 8, stHold = 16, stTimeHidden = 32
+  stProgram = 1,
+  stManual = 2,
+  stAutoTuning = 4,
+  stRunning = 8,
+  stHold = 16,
+  stTimeHidden = 32
 };
 
 class Unit {
@@ -94,8 +99,8 @@ class Unit {
   void setHardware(const HardwareSpec& hw) { hw_ = hw; }
 
   // --- the line's view: NAK code or 0 ---
-  bool knows(uint16_t item) const;                  // a plain read or write names it
-  std::optional<int16_t> read(uint16_t item) const; // empty: NAK 01
+  bool knows(uint16_t item) const;                   // a plain read or write names it
+  std::optional<int16_t> read(uint16_t item) const;  // empty: NAK 01
   int write(uint16_t item, int16_t value);
   std::optional<int16_t> serviceRead(uint16_t item);
   int serviceWrite(uint16_t item, int16_t value);
@@ -135,9 +140,9 @@ class Unit {
   bool patternEndOn() const { return patternEnd_; }
   int runningPattern() const { return pattern_; }
   int runningStep() const { return step_; }
-  double stepElapsed() const { return elapsed_; }   // model seconds
+  double stepElapsed() const { return elapsed_; }  // model seconds
   int repeatsDone() const { return repeats_; }
-  int16_t monitored(uint16_t item) const;           // 0x80..0x88
+  int16_t monitored(uint16_t item) const;  // 0x80..0x88
   std::string describe() const;
 
  private:
@@ -184,8 +189,8 @@ class Unit {
   std::vector<ServiceRecord> serviceLog_;
   std::mt19937_64 rng_;
 
-  double time_ = 0;      // model seconds
-  double pending_ = 0;   // model seconds not yet ticked
+  double time_ = 0;     // model seconds
+  double pending_ = 0;  // model seconds not yet ticked
 
   // process
   double temp_ = 0;      // true furnace value, raw units

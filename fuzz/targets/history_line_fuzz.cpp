@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // Fields without quotes or line ends come back whole from the line.
     bool plain = true;
     for (const auto &f : fields)
-        plain = plain && !f.contains(QLatin1Char('"')) && !f.contains(QLatin1Char('\r')) && !f.contains(QLatin1Char('\n'));
+        plain =
+            plain && !f.contains(QLatin1Char('"')) && !f.contains(QLatin1Char('\r')) && !f.contains(QLatin1Char('\n'));
     if (plain) {
         const QByteArray body = line.chopped(2);
         if (body.front() != '"' || body.back() != '"') std::abort();

@@ -65,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray &reply = line.LastReply;
     // Nothing, ESC alone, or a whole sound reply: class and echo of our request, ended by ETX.
     if (!reply.isEmpty() && reply != QByteArray(1, framing::ESC)) {
-        const QByteArray req = framing::request(line.ExchangeRecord.Address, line.ExchangeRecord.SubAddress,
-                                                line.ExchangeRecord.CommandType, line.ExchangeRecord.DataItem,
-                                                line.ExchangeRecord.Data);
+        const QByteArray req =
+            framing::request(line.ExchangeRecord.Address, line.ExchangeRecord.SubAddress,
+                             line.ExchangeRecord.CommandType, line.ExchangeRecord.DataItem, line.ExchangeRecord.Data);
         const char c = reply[0];
         if (reply.back() != framing::ETX || (c != framing::ACK && c != framing::NAK && c != framing::ESC) ||
             reply.mid(1, 7) != req.mid(1, 7) || cls == ReplyNone)

@@ -39,7 +39,8 @@ std::optional<QByteArray> encodePasswordRecord(const QString &password) {
 
 bool writePassword(const QString &password, const QString &path) {
     const auto rec = encodePasswordRecord(password);
-    return rec && RecordFile(path, kPasswordRecordLength).writeAll(*rec, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return rec &&
+           RecordFile(path, kPasswordRecordLength).writeAll(*rec, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 }  // namespace zr750

@@ -20,8 +20,8 @@ bool printWindow(QWidget &window, const AppState &state, Services &services) {
     const QImage picture = window.grab().toImage();
     Printers &printers = services.printers;
     const QString name = printerForPrint(state.CurrentPrinter, printers.defaultName(), printers.names());
-    const bool printed = !picture.isNull() && !picture.size().isEmpty() && !name.isEmpty() &&
-                         printers.print(picture, name);
+    const bool printed =
+        !picture.isNull() && !picture.size().isEmpty() && !name.isEmpty() && printers.print(picture, name);
     if (!printed) services.prompts.information(msg::kPrintFailed);
     return printed;
 }

@@ -12,10 +12,8 @@ namespace zr750 {
 
 using namespace Qt::StringLiterals;
 
-const QString kOneUnitKindText =
-    u"選択したﾃﾞｰﾀﾌｧｲﾙは、1ﾕﾆｯﾄﾃﾞｰﾀとは異なるﾌｧｲﾙです。再選択してください。"_s;
-const QString kAllUnitsKindText =
-    u"選択したﾃﾞｰﾀﾌｧｲﾙは、32ﾕﾆｯﾄﾃﾞｰﾀとは異なるﾌｧｲﾙです。再選択してください。"_s;
+const QString kOneUnitKindText = u"選択したﾃﾞｰﾀﾌｧｲﾙは、1ﾕﾆｯﾄﾃﾞｰﾀとは異なるﾌｧｲﾙです。再選択してください。"_s;
+const QString kAllUnitsKindText = u"選択したﾃﾞｰﾀﾌｧｲﾙは、32ﾕﾆｯﾄﾃﾞｰﾀとは異なるﾌｧｲﾙです。再選択してください。"_s;
 const QString kFormatText = u"データ形式が異なっているか､又はデータがありません。"_s;
 const QString kOverwriteText = u"同一名称のファイルが存在します。上書きしますか？"_s;
 

@@ -10,9 +10,9 @@
 
 namespace zr750 {
 
-constexpr int kUnitFileValues = 1843;   // sections A 1600, B 182, C 46, D 15
+constexpr int kUnitFileValues = 1843;           // sections A 1600, B 182, C 46, D 15
 constexpr int kAllUnitsFixedStart = 32 * 1828;  // sections A to C of all 32 units come first
-constexpr qint64 kKindBoundary = 100000;  // bytes: one-unit files are at most this, all-units files at least
+constexpr qint64 kKindBoundary = 100000;        // bytes: one-unit files are at most this, all-units files at least
 constexpr qint64 kLargestFile = 8 * 1024 * 1024;
 
 extern const QString kOneUnitKindText, kAllUnitsKindText, kFormatText, kOverwriteText;

@@ -4,7 +4,7 @@
 namespace zr750 {
 
 struct SpecPage {
-    int first = 0;             // first unit of the pair (even)
+    int first = 0;              // first unit of the pair (even)
     bool secondVisible = true;  // false when the pair would run past the connected units
 };
 

@@ -35,15 +35,16 @@ SubDisp_About::SubDisp_About(QWidget *parent) : QDialog(parent) {
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
-    const QString appName = QCoreApplication::applicationName().isEmpty() ? u"ZR-750 モニタ"_s
-                                                                           : QCoreApplication::applicationName();
+    const QString appName =
+        QCoreApplication::applicationName().isEmpty() ? u"ZR-750 モニタ"_s : QCoreApplication::applicationName();
     lblTitle = named("lblTitle", appName);
     QFont big = lblTitle->font();
     big.setPointSizeF(big.pointSizeF() * 1.6);
     big.setBold(true);
     lblTitle->setFont(big);
-    lblRights = named("lblRights", u"ZR-750 調節計 監視・設定プログラム\nCopyright © 2026 zr750-monitor の保守者\n"
-                                   u"この著作物の複製・改変・再配布は、著作権者の書面による許可がある場合に限ります。"_s);
+    lblRights = named("lblRights",
+                      u"ZR-750 調節計 監視・設定プログラム\nCopyright © 2026 zr750-monitor の保守者\n"
+                      u"この著作物の複製・改変・再配布は、著作権者の書面による許可がある場合に限ります。"_s);
     lblRights->setWordWrap(true);
     Label3 = named("Label3", u"Version"_s);
     Label4 = named("Label4", threePartVersion(QString::fromLatin1(kVersion)));

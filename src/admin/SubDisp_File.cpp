@@ -33,7 +33,8 @@ SubDisp_File::SubDisp_File(AppState &state, Services &services, QWidget *parent)
     setObjectName(u"SubDisp_File"_s);
     setWindowTitle(u"画面上の設定値ｺﾋﾟｰ"_s);
     setModal(false);
-    lblHelp = new QLabel(u"ここでのデータコピーはモニタソフト上の操作です｡ZR-750へは設定値転送モードを実行する必要があります。"_s, this);
+    lblHelp = new QLabel(
+        u"ここでのデータコピーはモニタソフト上の操作です｡ZR-750へは設定値転送モードを実行する必要があります。"_s, this);
     lblHelp->setWordWrap(true);
     cmdFileall = button(u"機器間の設定値ｺﾋﾟｰ"_s, u"cmdFileall"_s, this);
     cmdFilesel = button(u"ﾊﾟﾀｰﾝ間の設定値ｺﾋﾟｰ"_s, u"cmdFilesel"_s, this);

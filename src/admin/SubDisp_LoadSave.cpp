@@ -100,13 +100,12 @@ bool LoadSaveWindow::saveOnce(bool askAgain) {
         services_.prompts.information(saveTargetRefusedText(*path));
         return false;
     }
-    if (QFileInfo::exists(*path) &&
-        !services_.prompts.question(kOverwriteText, QString(), PromptIcon::Exclamation)) {
+    if (QFileInfo::exists(*path) && !services_.prompts.question(kOverwriteText, QString(), PromptIcon::Exclamation)) {
         // One more chance to pick another name; a "No" there ends the save.
         return askAgain && saveOnce(false);
     }
-    const QByteArray bytes = allUnits_ ? allUnitsFileBytes(state_.settings, state_.line.UnitCount)
-                                       : unitFileBytes(state_.settings, unit());
+    const QByteArray bytes =
+        allUnits_ ? allUnitsFileBytes(state_.settings, state_.line.UnitCount) : unitFileBytes(state_.settings, unit());
     if (!writeWholeFile(*path, bytes)) {
         services_.prompts.information(kFormatText);
         return false;

@@ -72,8 +72,7 @@ void SubDisp_Name::showNames() {
 bool SubDisp_Name::storeAndWrite() {
     for (int i = 0; i < 32; ++i) state_.UnitNames[i].Name = txtName_[i]->text();
     if (saveUnitNames(state_.UnitNames)) return true;
-    services_.prompts.information(
-        u"ファイルに書き込み出来ません。ファイルが開かれていないか確認してください。"_s);
+    services_.prompts.information(u"ファイルに書き込み出来ません。ファイルが開かれていないか確認してください。"_s);
     return false;
 }
 
@@ -93,8 +92,9 @@ void SubDisp_Name::NameLoad() {
     if (const auto loaded = loadUnitNames()) {
         state_.UnitNames = loaded->names;
         if (loaded->badRecords > 0)
-            services_.prompts.information(u"ファイル(ZR7NAME.DAT)の一部が読めませんでした。"
-                                          u"該当する機器の名称は初期値になります。"_s);
+            services_.prompts.information(
+                u"ファイル(ZR7NAME.DAT)の一部が読めませんでした。"
+                u"該当する機器の名称は初期値になります。"_s);
     }
     showNames();
     emit namesChanged();

@@ -27,28 +27,47 @@ namespace {
 
 const QStringList &inputRangeNames() {
     static const QStringList names = {
-        u"K -200～1370ﾟC."_s,        u"J -200～1000ﾟC."_s,        u"R 0～1760ﾟC."_s,
-        u"B 0～1820ﾟC."_s,           u"PL-Ⅱ 0～1390ﾟC."_s,        u"N 0～1300ﾟC."_s,
-        u"Pｔ100 -199.9～850.0ﾟC."_s, u"JPｔ100 -199.9～500.0ﾟC."_s, u"S 0～1760ﾟC."_s,
-        u"E 0～1000ﾟC."_s,           u"T －199.9～400.0ﾟC."_s,    u"C(W/Re5-26) 0～2315ﾟC."_s,
-        u"DC4～20mA -1999～9999"_s,   u"DC0～20mA -1999～9999"_s,   u"DC0～1V -1999～9999"_s,
-        u"Pｔ100 -200～850ﾟC."_s,     u"K -320～2500ﾟF."_s,        u"J -320～1800ﾟF."_s,
-        u"R 0～3200ﾟF."_s,           u"B 0～3300ﾟF."_s,           u"PL-Ⅱ 0～2500ﾟF."_s,
-        u"N 0～2300ﾟF."_s,           u"Pｔ100 -199.9～999.9ﾟF."_s, u"JPｔ100 -199.9～900.0ﾟF."_s,
-        u"S 0～3200ﾟF."_s,           u"E 0～1800ﾟF."_s,           u"T －199.9～750.0ﾟF."_s,
-        u"C(W/Re5-26) 0～4200ﾟF."_s, u"DC4～20mA -1999～9999"_s,   u"DC0～20mA -1999～9999"_s,
-        u"DC0～1V -1999～9999"_s,     u"Pｔ100 -320～1560ﾟF."_s,
+        u"K -200～1370ﾟC."_s,
+        u"J -200～1000ﾟC."_s,
+        u"R 0～1760ﾟC."_s,
+        u"B 0～1820ﾟC."_s,
+        u"PL-Ⅱ 0～1390ﾟC."_s,
+        u"N 0～1300ﾟC."_s,
+        u"Pｔ100 -199.9～850.0ﾟC."_s,
+        u"JPｔ100 -199.9～500.0ﾟC."_s,
+        u"S 0～1760ﾟC."_s,
+        u"E 0～1000ﾟC."_s,
+        u"T －199.9～400.0ﾟC."_s,
+        u"C(W/Re5-26) 0～2315ﾟC."_s,
+        u"DC4～20mA -1999～9999"_s,
+        u"DC0～20mA -1999～9999"_s,
+        u"DC0～1V -1999～9999"_s,
+        u"Pｔ100 -200～850ﾟC."_s,
+        u"K -320～2500ﾟF."_s,
+        u"J -320～1800ﾟF."_s,
+        u"R 0～3200ﾟF."_s,
+        u"B 0～3300ﾟF."_s,
+        u"PL-Ⅱ 0～2500ﾟF."_s,
+        u"N 0～2300ﾟF."_s,
+        u"Pｔ100 -199.9～999.9ﾟF."_s,
+        u"JPｔ100 -199.9～900.0ﾟF."_s,
+        u"S 0～3200ﾟF."_s,
+        u"E 0～1800ﾟF."_s,
+        u"T －199.9～750.0ﾟF."_s,
+        u"C(W/Re5-26) 0～4200ﾟF."_s,
+        u"DC4～20mA -1999～9999"_s,
+        u"DC0～20mA -1999～9999"_s,
+        u"DC0～1V -1999～9999"_s,
+        u"Pｔ100 -320～1560ﾟF."_s,
     };
     return names;
 }
 
-const QString kAskRegister =
-    u"ZR-750仕様設定を登録し、ZR-750設定画面上の設定値を初期化します。よろしいですか？"_s;
+const QString kAskRegister = u"ZR-750仕様設定を登録し、ZR-750設定画面上の設定値を初期化します。よろしいですか？"_s;
 const QString kNotRegistered = u"ZR-750仕様設定を登録せず、ZR-750設定画面上の設定値も初期化しません。"_s;
 const QString kWriteFailed =
     u"ファイル(ZR7TYPE.DAT)に書込み出来ません。ファイル(ZR7TYPE.DAT)が開かれていないか確認してください。"_s;
-const QString kBadRecords =
-    u"ファイル(ZR7TYPE.DAT)の一部が読めませんでした。該当する機器の仕様は初期値になります。"_s;
+const QString kBadRecords = u"ファイル(ZR7TYPE.DAT)の一部が読めませんでした。該当する機器の仕様は初期値になります。"_s;
 
 int listPosition(int value, int count) { return value >= 0 && value < count ? value : 0; }
 
@@ -146,12 +165,11 @@ QGroupBox *SubDisp_SSet::buildFrame(int k) {
     form->addRow(u"警報1（A1)動作方式"_s, cmbSSA1_[k]);
     form->addRow(u"警報2（A2)動作方式"_s, cmbSSA2_[k]);
     form->addRow(u"ループ異常警報の有無"_s, optionRow(frame, u"optLA"_s, optLA_, 2 * k, {u"無し"_s, u"LA"_s}));
-    form->addRow(u"冷却出力形態"_s,
-                 optionRow(frame, u"optDx"_s, optDx_, 3 * k, {u"無し"_s, u"DRorDS"_s, u"DA"_s}));
+    form->addRow(u"冷却出力形態"_s, optionRow(frame, u"optDx"_s, optDx_, 3 * k, {u"無し"_s, u"DRorDS"_s, u"DA"_s}));
     form->addRow(u"伝送出力の有無"_s, optionRow(frame, u"optTx"_s, optTx_, 2 * k, {u"無し"_s, u"TAorTV"_s}));
     form->addRow(u"ﾀｲﾑｼｸﾞﾅﾙの有無"_s, optionRow(frame, u"optTs"_s, optTs_, 2 * k, {u"無し"_s, u"TS"_s}));
-    form->addRow(u"機種"_s, optionRow(frame, u"optType"_s, optType_, 2 * k,
-                                      {u"標準形 (ZR-750)"_s, u"バルブ制御形 (ZR-755)"_s}));
+    form->addRow(u"機種"_s,
+                 optionRow(frame, u"optType"_s, optType_, 2 * k, {u"標準形 (ZR-750)"_s, u"バルブ制御形 (ZR-755)"_s}));
     return frame;
 }
 
@@ -219,8 +237,7 @@ int SubDisp_SSet::openWindow() {
 }
 
 void SubDisp_SSet::cmdOK_Click() {
-    if (QFile::exists(kTypeFile) &&
-        !services_.prompts.question(kAskRegister, {}, PromptIcon::Question)) {
+    if (QFile::exists(kTypeFile) && !services_.prompts.question(kAskRegister, {}, PromptIcon::Question)) {
         services_.prompts.information(kNotRegistered);
         reject();
         return;

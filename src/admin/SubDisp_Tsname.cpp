@@ -70,8 +70,7 @@ bool SubDisp_Tsname::fillFor(int unit) {
 void SubDisp_Tsname::cmdOK_Click() {
     for (int k = 0; k < 8; ++k) state_.UnitNames[unit_].TsName[k] = txtName_[k]->text();
     if (!saveUnitNames(state_.UnitNames)) {
-        services_.prompts.information(
-            u"ファイルに書き込み出来ません。ファイルが開かれていないか確認してください。"_s);
+        services_.prompts.information(u"ファイルに書き込み出来ません。ファイルが開かれていないか確認してください。"_s);
         return;
     }
     emit tsNamesChanged();

@@ -6,9 +6,9 @@ namespace zr750 {
 
 bool specRecordValid(const UnitSpecRecord &r) {
     const auto pair = [](int16_t v) { return v == -1 || v == 0; };
-    return r.InputRange >= 0 && r.InputRange <= 31 && r.Alarm1Type >= 0 && r.Alarm1Type <= 13 &&
-           r.Alarm2Type >= 0 && r.Alarm2Type <= 13 && pair(r.LoopAlarmNone) && r.CoolingOutput >= 0 &&
-           r.CoolingOutput <= 2 && pair(r.TransmissionNone) && pair(r.TimeSignalNone) && pair(r.HardwareKind);
+    return r.InputRange >= 0 && r.InputRange <= 31 && r.Alarm1Type >= 0 && r.Alarm1Type <= 13 && r.Alarm2Type >= 0 &&
+           r.Alarm2Type <= 13 && pair(r.LoopAlarmNone) && r.CoolingOutput >= 0 && r.CoolingOutput <= 2 &&
+           pair(r.TransmissionNone) && pair(r.TimeSignalNone) && pair(r.HardwareKind);
 }
 
 std::optional<SpecLoadResult> loadUnitSpecs(const QString &path) {

@@ -38,16 +38,21 @@
 namespace zr750 {
 
 Application::Application(QString home, Services services, EnvLookup env)
-    : home_(std::move(home)), prompts_(services.prompts), services_{prompts_, services.clock, services.choosers, services.printers},
+    : home_(std::move(home)),
+      prompts_(services.prompts),
+      services_{prompts_, services.clock, services.choosers, services.printers},
       state_(std::make_unique<AppState>()) {
     tickPrompts_ = std::make_unique<DeferredPrompts>(services_.prompts);
-    tickServices_ = std::make_unique<Services>(Services{*tickPrompts_, services_.clock, services_.choosers, services_.printers});
+    tickServices_ =
+        std::make_unique<Services>(Services{*tickPrompts_, services_.clock, services_.choosers, services_.printers});
     // The link comes first, before any file is touched.
     const QString simOptions = env ? env(QStringLiteral("ZR750_SIM")) : QString();
-    link_ = std::make_unique<ControllerLink>(std::move(env), [simOptions](const QString &device) -> std::unique_ptr<Transport> {
-        if (device == QLatin1String("sim")) return std::make_unique<SimTransport>(simOptions);
-        return std::make_unique<SerialTransport>();
-    });
+    link_ = std::make_unique<ControllerLink>(std::move(env),
+                                             [simOptions](const QString &device) -> std::unique_ptr<Transport> {
+                                                 if (device == QLatin1String("sim"))
+                                                     return std::make_unique<SimTransport>(simOptions);
+                                                 return std::make_unique<SerialTransport>();
+                                             });
     engine_ = std::make_unique<LineEngine>(*state_, *link_, *tickPrompts_);
     connect(engine_.get(), &LineEngine::endRequested, this, &Application::endAfterMessages);
     connect(engine_.get(), &LineEngine::jobProgress, this, [this](int done, int total) {
@@ -130,7 +135,8 @@ void Application::startProcedure() {
     main_ = std::make_unique<MainDisp>(st, services_);
     monitor_ = std::make_unique<AllMonitor>(st, *main_);
     // Redrawn after the step that completed the cycle: the next request goes out first.
-    connect(engine_.get(), &LineEngine::monitorsRefreshed, monitor_.get(), &AllMonitor::CRTAllMon, Qt::QueuedConnection);
+    connect(engine_.get(), &LineEngine::monitorsRefreshed, monitor_.get(), &AllMonitor::CRTAllMon,
+            Qt::QueuedConnection);
     main_->Form_Load();
     Datainitial(st.settings, st.UnitSpec);
     connect(main_.get(), &MainDisp::endConfirmed, this, &Application::endProgram);
@@ -151,8 +157,8 @@ void Application::startProcedure() {
         historyDlg_->raise();
     });
 
-    screens_ = std::make_unique<SettingsScreens>(st, services_, *tickServices_, *engine_, *main_, *monitor_,
-                                                 *specDlg_, *nameDlg_, *waitDisp_);
+    screens_ = std::make_unique<SettingsScreens>(st, services_, *tickServices_, *engine_, *main_, *monitor_, *specDlg_,
+                                                 *nameDlg_, *waitDisp_);
     menus_ = std::make_unique<MainMenus>(*this);
     connect(main_->cmbName, qOverload<int>(&QComboBox::activated), this, &Application::unitChosen);
 

@@ -37,8 +37,8 @@ MainMenus::MainMenus(Application &app) : app_(app) {
     connect(main->mnuPrint, &QAction::triggered, this, [this] { print(*app_.mainDisp()); });
     connect(main->mnuHelp2, &QAction::triggered, this, &MainMenus::mnuHelp2_Click);
     connect(main->mnuAbout, &QAction::triggered, this, &MainMenus::mnuAbout_Click);
-    for (QAction *a : {main->mnuName, main->mnuSetDisp, main->mnuPassChg, main->mnupsel, main->mnuPrint,
-                       main->mnuHelp2, main->mnuAbout})
+    for (QAction *a : {main->mnuName, main->mnuSetDisp, main->mnuPassChg, main->mnupsel, main->mnuPrint, main->mnuHelp2,
+                       main->mnuAbout})
         a->setEnabled(true);
 
     if (SubDisp_Set *set = app.settingsScreen()) {

@@ -36,9 +36,9 @@ Opuning::Opuning(AppState &state, Services &services, QWidget *parent)
     picture->setObjectName(QStringLiteral("picOpening"));
     picture->setAlignment(Qt::AlignCenter);
     picture->setMinimumSize(420, 120);
-    picture->setStyleSheet(QStringLiteral(
-        "QLabel { color: white; font-size: 20px; font-weight: bold;"
-        " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #7a1e00, stop:1 #e07000); }"));
+    picture->setStyleSheet(
+        QStringLiteral("QLabel { color: white; font-size: 20px; font-weight: bold;"
+                       " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #7a1e00, stop:1 #e07000); }"));
     outer->addWidget(picture);
 
     auto *form = new QFormLayout;

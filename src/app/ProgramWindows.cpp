@@ -39,15 +39,16 @@ bool WindowFit::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
     auto *w = static_cast<QWidget *>(watched);
     if (!w->isWindow() || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) ||
-        (w->windowFlags() & Qt::WindowType_Mask) == Qt::Popup || (w->windowFlags() & Qt::WindowType_Mask) == Qt::ToolTip)
+        (w->windowFlags() & Qt::WindowType_Mask) == Qt::Popup ||
+        (w->windowFlags() & Qt::WindowType_Mask) == Qt::ToolTip)
         return false;
     QScreen *screen = w->screen();
     if (!screen) return false;
     const QRect frameRect = w->frameGeometry(), inner = w->geometry();
-    const QMargins frame = frameRect == inner ? kUsualFrame
-                                              : QMargins(inner.left() - frameRect.left(), inner.top() - frameRect.top(),
-                                                         frameRect.right() - inner.right(),
-                                                         frameRect.bottom() - inner.bottom());
+    const QMargins frame = frameRect == inner
+                               ? kUsualFrame
+                               : QMargins(inner.left() - frameRect.left(), inner.top() - frameRect.top(),
+                                          frameRect.right() - inner.right(), frameRect.bottom() - inner.bottom());
     // Qt places a dialog over its parent itself; a main window or a parentless one is left to chance.
     const bool placed = w->testAttribute(Qt::WA_Moved) || w->property("zr750Placed").toBool();
     QWidget *parent = w->parentWidget() ? w->parentWidget()->window() : nullptr;

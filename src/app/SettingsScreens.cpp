@@ -106,11 +106,8 @@ void SettingsScreens::jobStarted(LineJob job, int unit) {
         break;
     case LineJob::Receive:
     case LineJob::Send:
-    case LineJob::Copy:
-        setLineBusy(true);
-        break;
-    default:
-        break;
+    case LineJob::Copy: setLineBusy(true); break;
+    default: break;
     }
 }
 
@@ -120,14 +117,9 @@ void SettingsScreens::jobProgress(int done, int total) {
         if (wait_.isVisible()) wait_.PrgWait->setValue(std::min(done, wait_.PrgWait->maximum()));
         break;
     case LineJob::Receive:
-    case LineJob::Send:
-        trs_->showProgress(done, total);
-        break;
-    case LineJob::Copy:
-        copy_->showProgress(done, total);
-        break;
-    default:
-        break;
+    case LineJob::Send: trs_->showProgress(done, total); break;
+    case LineJob::Copy: copy_->showProgress(done, total); break;
+    default: break;
     }
 }
 
@@ -150,8 +142,7 @@ void SettingsScreens::jobFinished(const JobReport &r) {
         setLineBusy(false);
         copy_->copyEnded(r);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

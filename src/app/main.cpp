@@ -68,9 +68,10 @@ int main(int argc, char **argv) {
         }
     }
     if (!haveDisplay()) {
-        std::fputs("zr750-monitor: no display found (DISPLAY is not set). Start it on a desktop, or under\n"
-                   "a virtual one: xvfb-run -a zr750-monitor\n",
-                   stderr);
+        std::fputs(
+            "zr750-monitor: no display found (DISPLAY is not set). Start it on a desktop, or under\n"
+            "a virtual one: xvfb-run -a zr750-monitor\n",
+            stderr);
         return 1;
     }
 
@@ -80,9 +81,10 @@ int main(int argc, char **argv) {
     QApplication::setDesktopFileName(QStringLiteral("zr750-monitor"));  // its menu entry and icon
     zr750::setUpProgramWindows(app);
     if (!zr750::installQtJapanese(app))
-        std::fputs("zr750-monitor: Qt's Japanese translation (qtbase_ja.qm, Debian package qt6-translations-l10n)\n"
-                   "is not installed: standard buttons such as Yes and No stay in English\n",
-                   stderr);
+        std::fputs(
+            "zr750-monitor: Qt's Japanese translation (qtbase_ja.qm, Debian package qt6-translations-l10n)\n"
+            "is not installed: standard buttons such as Yes and No stay in English\n",
+            stderr);
     const QStringList families = QFontDatabase::families();
     for (const char *f : {"IPAGothic", "IPAPGothic", "Noto Sans CJK JP"}) {
         if (families.contains(QString::fromLatin1(f))) {

@@ -51,7 +51,8 @@ void logLine(const QString &text) {
     // A box's text may hold line breaks; the log keeps one line per message.
     QString flat = text;
     flat.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    std::fprintf(stderr, "zr750-monitord: %s %s\n", when.toLocal8Bit().constData(), flat.trimmed().toLocal8Bit().constData());
+    std::fprintf(stderr, "zr750-monitord: %s %s\n", when.toLocal8Bit().constData(),
+                 flat.trimmed().toLocal8Bit().constData());
     std::fflush(stderr);
 }
 
@@ -106,7 +107,8 @@ int main(int argc, char **argv) {
         if (!QFileInfo(here.filePath(QString::fromLatin1(folder))).isDir() && !here.mkdir(QString::fromLatin1(folder)))
             prompts.information(msg::folderFailed(here.absoluteFilePath(QString::fromLatin1(folder))));
     st.HistoryFilePath = here.absoluteFilePath(QStringLiteral("History/") + historyFileName(clock.now()));
-    if (!writeHistoryHeader(st.HistoryFilePath, clock.now())) prompts.information(msg::historyFileFailed(st.HistoryFilePath));
+    if (!writeHistoryHeader(st.HistoryFilePath, clock.now()))
+        prompts.information(msg::historyFileFailed(st.HistoryFilePath));
     if (const auto conn = loadConnectionSettings()) {
         st.conn = *conn;
     } else {
@@ -128,7 +130,8 @@ int main(int argc, char **argv) {
     if (const auto chart = loadChartFile()) {
         st.logging = chart->logging;
         if (st.logging.LoggingActive)
-            logLine(QStringLiteral("logging is on in ZR7CHART.DAT; the service writes no CSV rows yet, the desktop program does"));
+            logLine(QStringLiteral(
+                "logging is on in ZR7CHART.DAT; the service writes no CSV rows yet, the desktop program does"));
     }
 
     // The line, as the desktop program sets it up.
@@ -149,7 +152,8 @@ int main(int argc, char **argv) {
     if (!config.message.isEmpty()) logLine(config.message);
     std::unique_ptr<MqttPublisher> publisher;
     if (config.state == MqttConfig::State::On) {
-        publisher = std::make_unique<MqttPublisher>(config.settings, clock, MqttPublisher::stderrLog(QStringLiteral("zr750-monitord")));
+        publisher = std::make_unique<MqttPublisher>(config.settings, clock,
+                                                    MqttPublisher::stderrLog(QStringLiteral("zr750-monitord")));
         publisher->start();
         QObject::connect(&history, &AlarmHistory::eventWritten, publisher.get(), &MqttPublisher::historyEvent);
     }

@@ -19,7 +19,8 @@ CommControls CommControls::create(QWidget *parent) {
     c.updConectDev->setObjectName(QStringLiteral("updConectDev"));
     c.updConectDev->setRange(1, 32);
     QLabel *label = c.lblConectDev;
-    QObject::connect(c.updConectDev, &UpDown::valueChanged, label, [label](int v) { label->setText(QString::number(v)); });
+    QObject::connect(c.updConectDev, &UpDown::valueChanged, label,
+                     [label](int v) { label->setText(QString::number(v)); });
     c.cmbPort = new QComboBox(parent);
     c.cmbPort->setObjectName(QStringLiteral("cmbPort"));
     for (int i = 1; i <= 8; ++i) c.cmbPort->addItem(QStringLiteral("COM%1").arg(i));

@@ -22,8 +22,8 @@
 namespace zr750 {
 
 namespace {
-constexpr int kRecLongMode = 65, kRecPeriod = 66, kRecHigh = 67, kRecLow = 68, kRecFirstFlag = 69,
-              kRecLastFlag = 132, kRecRunning = 133;
+constexpr int kRecLongMode = 65, kRecPeriod = 66, kRecHigh = 67, kRecLow = 68, kRecFirstFlag = 69, kRecLastFlag = 132,
+              kRecRunning = 133;
 constexpr int kStatusNoSv = 32;  // bit value of the status word: the SV point is left out
 
 QLabel *named(const QString &name, const QString &text, QWidget *parent) {
@@ -109,16 +109,24 @@ void ChartCanvas::plot(int s) {
 void ChartCanvas::paintEvent(QPaintEvent *e) {
     QPainter p(this);
     if (image_.isNull()) p.fillRect(rect(), Qt::white);
-    else p.drawImage(e->rect(), image_, QRectF(QPointF(e->rect().topLeft()) * image_.devicePixelRatio(),
-                                                QSizeF(e->rect().size()) * image_.devicePixelRatio()));
+    else
+        p.drawImage(e->rect(), image_,
+                    QRectF(QPointF(e->rect().topLeft()) * image_.devicePixelRatio(),
+                           QSizeF(e->rect().size()) * image_.devicePixelRatio()));
 }
 
 void ChartCanvas::resizeEvent(QResizeEvent *) { render(); }
 
 ZRChart::ZRChart(ChartSettings &chart, LoggingSettings &logging, const UnitNameTable &names, Services &services,
                  QWidget *parent)
-    : QWidget(parent), c_(chart), logging_(logging), names_(names), services_(services),
-      writer_(chart, logging, services.prompts), lastTop_(int16_t(chart.ChartHigh)), lastBottom_(int16_t(chart.ChartLow)) {
+    : QWidget(parent),
+      c_(chart),
+      logging_(logging),
+      names_(names),
+      services_(services),
+      writer_(chart, logging, services.prompts),
+      lastTop_(int16_t(chart.ChartHigh)),
+      lastBottom_(int16_t(chart.ChartLow)) {
     setObjectName(QStringLiteral("ZRChart1"));
     pv_.fill(QStringLiteral("0"));
     sv_.fill(QStringLiteral("0"));
@@ -165,7 +173,8 @@ void ZRChart::build() {
         connect(b, &QPushButton::clicked, this, [this, k] { cmdDev_Click(k); });
         cmdDev << b;
     }
-    cmdColor = new QPushButton(QStringLiteral("記録色の変更を行いたい機器番号を選択してからこのボタンを押して下さい。"), frmChartsel);
+    cmdColor = new QPushButton(QStringLiteral("記録色の変更を行いたい機器番号を選択してからこのボタンを押して下さい。"),
+                               frmChartsel);
     cmdColor->setObjectName(QStringLiteral("cmdColor"));
     cmdSelend = new QPushButton(QStringLiteral("選択終了"), frmChartsel);
     cmdSelend->setObjectName(QStringLiteral("cmdSelend"));
@@ -343,9 +352,9 @@ void ZRChart::setChartMaxCh(int n) {
     ChartMaxCh = int16_t(std::clamp(n, 0, 32));
     for (int i = 0; i < 32; ++i) {
         const bool shown = i < ChartMaxCh;
-        for (QWidget *w : {static_cast<QWidget *>(lblPv[i]), static_cast<QWidget *>(lblSv[i]),
-                           static_cast<QWidget *>(lblName[i]), static_cast<QWidget *>(cmdDev[i]),
-                           static_cast<QWidget *>(cmdDev[32 + i])})
+        for (QWidget *w :
+             {static_cast<QWidget *>(lblPv[i]), static_cast<QWidget *>(lblSv[i]), static_cast<QWidget *>(lblName[i]),
+              static_cast<QWidget *>(cmdDev[i]), static_cast<QWidget *>(cmdDev[32 + i])})
             w->setVisible(shown);
         if (!shown) continue;
         lblName[i]->setText(names_[i].Name);
@@ -485,7 +494,8 @@ void ZRChart::cmdColor_Click() {
     const int k = colorChannel_;
     const auto chosen = services_.choosers.color(bgr(uint32_t(c_.ChartColor[k])));
     if (!chosen) return;
-    c_.ChartColor[k] = int32_t(uint32_t(chosen->red()) | uint32_t(chosen->green()) << 8 | uint32_t(chosen->blue()) << 16);
+    c_.ChartColor[k] =
+        int32_t(uint32_t(chosen->red()) | uint32_t(chosen->green()) << 8 | uint32_t(chosen->blue()) << 16);
     paintButton(k);
     writer_.write(k + 1);
 }

@@ -30,8 +30,7 @@ std::optional<LineMode> lineTransition(LineMode from, LineEvent event) {
     case M::Aborting:
         if (event == E::JobEnded) return M::Polling;
         break;
-    case M::Ending:
-        break;
+    case M::Ending: break;
     }
     return std::nullopt;
 }
@@ -161,9 +160,11 @@ void LineEngine::abort() {
 
 void LineEngine::end() {
     if (transfer_->sending() && state_.line.Mode != LineMode::Ending) {
-        std::fprintf(stderr, "zr750-monitor: ended during a send to unit %d: %d of %d settings sent, the unit holds "
-                             "part of its new settings\n",
-                     current_.kind == LineJob::Copy ? current_.dest : current_.unit, transfer_->sentSoFar(), SettingsTransfer::sendItemCount());
+        std::fprintf(stderr,
+                     "zr750-monitor: ended during a send to unit %d: %d of %d settings sent, the unit holds "
+                     "part of its new settings\n",
+                     current_.kind == LineJob::Copy ? current_.dest : current_.unit, transfer_->sentSoFar(),
+                     SettingsTransfer::sendItemCount());
         std::fflush(stderr);
     }
     state_.line.ShutdownRequested = -1;
@@ -280,8 +281,7 @@ Task<void> LineEngine::runJob(Job job) {
         }
         break;
     }
-    case LineJob::None:
-        break;
+    case LineJob::None: break;
     }
     rep.aborted = line.Mode == LineMode::Aborting || rep.received.aborted || rep.sent.aborted;
     rep.programEnded = rep.sent.programEnded;

@@ -36,8 +36,8 @@ const char *lineModeName(LineMode m);
 // What a job did, reported when it has ended.
 struct JobReport {
     LineJob job = LineJob::None;
-    int unit = 0;   // the unit read, received or sent; a copy's source
-    int dest = -1;  // a copy's destination
+    int unit = 0;             // the unit read, received or sent; a copy's source
+    int dest = -1;            // a copy's destination
     TransferResult received;  // start-up read, unit read, receive, the copy's read of its source
     TransferResult sent;      // send, the copy's send
     bool sentAny = false;     // a copy got as far as sending
@@ -134,9 +134,9 @@ private:
     std::unique_ptr<SettingsTransfer> transfer_;
     std::unique_ptr<PollCycle> poll_;
 
-    std::optional<Job> next_;             // accepted, starts at the next step
-    Job current_;                         // the job that owns the line
-    std::deque<int> deferredReads_;       // unit reads asked for while a job owned the line
+    std::optional<Job> next_;        // accepted, starts at the next step
+    Job current_;                    // the job that owns the line
+    std::deque<int> deferredReads_;  // unit reads asked for while a job owned the line
     bool polling_ = false;
     bool fullStartup_ = false;
     int progress_ = 0;

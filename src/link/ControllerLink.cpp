@@ -117,9 +117,9 @@ void ControllerLink::ClearOutput() {
     if (isOpen()) transport_->clearOutput();
 }
 
-bool ControllerLink::Exchange(const QByteArray &address, const QByteArray &subAddress,
-                              const QByteArray &commandType, const QByteArray &dataItem, const QByteArray &data,
-                              int16_t /*frameKind*/, std::function<void()> done) {
+bool ControllerLink::Exchange(const QByteArray &address, const QByteArray &subAddress, const QByteArray &commandType,
+                              const QByteArray &dataItem, const QByteArray &data, int16_t /*frameKind*/,
+                              std::function<void()> done) {
     cancel();
     reply_.clear();
     if (transport_ && transport_->failed() && !lost_) lose();
@@ -141,7 +141,8 @@ bool ControllerLink::Exchange(const QByteArray &address, const QByteArray &subAd
     }
     // The reply wait runs from the end of the request on the wire.
     const auto requestOnWire = std::chrono::microseconds(llround(framing::charsMicros(int(request_.size()), baud())));
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(requestOnWire) + std::chrono::milliseconds(replyWaitMs_);
+    const auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(requestOnWire) + std::chrono::milliseconds(replyWaitMs_);
     done_ = std::move(done);
     deadline_->start(wait);
     return false;
@@ -159,18 +160,13 @@ bool ControllerLink::take() {
         QByteArray text;
         qsizetype consumed = 0;
         switch (framing::checkReply(received_, request_, text, &consumed)) {
-        case framing::ReplyCheck::Valid:
-            reply_ = text;
-            return true;
-        case framing::ReplyCheck::Invalid:
-            reply_ = QByteArray(1, framing::ESC);
-            return true;
+        case framing::ReplyCheck::Valid: reply_ = text; return true;
+        case framing::ReplyCheck::Invalid: reply_ = QByteArray(1, framing::ESC); return true;
         case framing::ReplyCheck::Foreign:
             received_.remove(0, consumed);
             foreign_ = true;
             break;
-        case framing::ReplyCheck::Incomplete:
-            return false;
+        case framing::ReplyCheck::Incomplete: return false;
         }
     }
 }

@@ -18,7 +18,8 @@ using EnvLookup = std::function<QString(const QString &name)>;
 EnvLookup systemEnv();
 
 // "COM1".."COM8" → device path, or "sim" for the built-in simulated line. Empty for other names.
-QString resolvePortName(const QString &portName, const EnvLookup &env, const std::function<bool(const QString &)> &exists = {});
+QString resolvePortName(const QString &portName, const EnvLookup &env,
+                        const std::function<bool(const QString &)> &exists = {});
 
 // Where the link records the loss and return of the line: one line each on standard error.
 using LinkLog = std::function<void(const QString &line)>;

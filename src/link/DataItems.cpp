@@ -6,8 +6,7 @@
 
 namespace zr750 {
 
-const QString kWriteRefusedText =
-    QStringLiteral("無効な操作又は設定範囲外です。\r\n設定モードになっていませんか？ ");
+const QString kWriteRefusedText = QStringLiteral("無効な操作又は設定範囲外です。\r\n設定モードになっていませんか？ ");
 
 void DataItemOps::storeMonitored(int unit, uint16_t code, int16_t value) {
     if (MonitorTableT::isMonitorCode(code)) {
@@ -73,8 +72,8 @@ Task<void> DataItemOps::readStepsGroup(int unit) {
         if (pollMode(line_) != 0) co_await readAllMonitored();
         for (int s = 0; s < kSteps; ++s)
             for (int f = 0; f < 16; ++f) {
-                const auto code = f < 14 ? uint16_t(0x1000 + p * 0x100 + s * 0x10 + f)
-                                         : uint16_t(0x7000 + p * 0x100 + (f - 14));
+                const auto code =
+                    f < 14 ? uint16_t(0x1000 + p * 0x100 + s * 0x10 + f) : uint16_t(0x7000 + p * 0x100 + (f - 14));
                 const bool more = co_await settingsItem(unit, code);
                 if (!more) co_return;
             }

@@ -17,13 +17,13 @@ class Prompts;
 
 // Where the reads reach the windows. Unset hooks do nothing.
 struct LinkHooks {
-    std::function<void(int unit)> statusChanged; // a new status word was stored
-    std::function<void()> refreshMonitors;       // redraw the all-units monitor
-    std::function<void()> advanceProgress;       // the progress bar in charge moves by one
-    std::function<void(bool shown)> waitNotice;  // the settings screen's notice during a write
-    std::function<void()> refreshSettingsScreen; // redraw the settings screen
-    std::function<void()> refreshSettingsBlocks; // redraw its block and fixed-value displays
-    std::function<void()> endProgram;            // the orderly end, as after a confirmed end
+    std::function<void(int unit)> statusChanged;  // a new status word was stored
+    std::function<void()> refreshMonitors;        // redraw the all-units monitor
+    std::function<void()> advanceProgress;        // the progress bar in charge moves by one
+    std::function<void(bool shown)> waitNotice;   // the settings screen's notice during a write
+    std::function<void()> refreshSettingsScreen;  // redraw the settings screen
+    std::function<void()> refreshSettingsBlocks;  // redraw its block and fixed-value displays
+    std::function<void()> endProgram;             // the orderly end, as after a confirmed end
 };
 
 constexpr int kStepsGroupCount = 1600;
@@ -69,7 +69,9 @@ public:
     bool aborted() const { return lineAborting(line_); }
 
 private:
-    void progress() { if (hooks_.advanceProgress) hooks_.advanceProgress(); }
+    void progress() {
+        if (hooks_.advanceProgress) hooks_.advanceProgress();
+    }
     // One settings item: read, advance the bar; false when the group must end (abort).
     Task<bool> settingsItem(int unit, uint16_t code);
 

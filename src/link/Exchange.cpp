@@ -4,9 +4,7 @@
 
 namespace zr750 {
 
-QByteArray hexField(int n) {
-    return QByteArray::number(uint16_t(int16_t(n)), 16).toUpper().rightJustified(4, '0');
-}
+QByteArray hexField(int n) { return QByteArray::number(uint16_t(int16_t(n)), 16).toUpper().rightJustified(4, '0'); }
 
 int16_t classifyReply(const QByteArray &reply) {
     if (reply.isEmpty()) return ReplyNone;

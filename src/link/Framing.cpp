@@ -26,8 +26,7 @@ QByteArray request(const QByteArray &address, const QByteArray &subAddress, cons
 
 bool isReadCommand(char command) { return command == ' ' || command == 'a'; }
 
-ReplyCheck checkReply(const QByteArray &received, const QByteArray &request, QByteArray &text,
-                      qsizetype *consumed) {
+ReplyCheck checkReply(const QByteArray &received, const QByteArray &request, QByteArray &text, qsizetype *consumed) {
     const qsizetype cr = received.indexOf(CR);
     if (cr < 0) return ReplyCheck::Incomplete;
     if (consumed) *consumed = cr + 1;

@@ -43,22 +43,20 @@ QString SerialTransport::openFailureReason(const QString &device, const QString 
     switch (err) {
     case ENOENT:
     case ENODEV:
-    case ENXIO:
-        return QStringLiteral("no such device");
+    case ENXIO: return QStringLiteral("no such device");
     case EACCES:
     case EPERM: {
         QString group = QStringLiteral("dialout");
         struct stat st {};
         if (::stat(path.constData(), &st) == 0)
             if (const struct group *g = ::getgrgid(st.st_gid)) group = QString::fromLocal8Bit(g->gr_name);
-        return QStringLiteral("permission denied: the user must belong to the group '%1' that owns the device "
-                              "(sudo adduser $USER %1, then log in again)")
+        return QStringLiteral(
+                   "permission denied: the user must belong to the group '%1' that owns the device "
+                   "(sudo adduser $USER %1, then log in again)")
             .arg(group);
     }
-    case EBUSY:
-        return QStringLiteral("busy: another program is using it");
-    default:
-        return QString::fromLocal8Bit(std::strerror(err));
+    case EBUSY: return QStringLiteral("busy: another program is using it");
+    default: return QString::fromLocal8Bit(std::strerror(err));
     }
 }
 

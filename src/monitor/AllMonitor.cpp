@@ -202,8 +202,7 @@ QSize StepNumbers::sizeHint() const { return {300, fontMetrics().height() + 2}; 
 void StepNumbers::paintEvent(QPaintEvent *) {
     QPainter p(this);
     const double w = double(width()) / kSteps;
-    for (int t = 0; t < kSteps; ++t)
-        p.drawText(QRectF(t * w, 0, w, height()), Qt::AlignCenter, QString::number(t));
+    for (int t = 0; t < kSteps; ++t) p.drawText(QRectF(t * w, 0, w, height()), Qt::AlignCenter, QString::number(t));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -387,10 +386,38 @@ void AllMonitor::buildSingle() {
     outer->setSpacing(10);
 
     // Fixed captions; the step-related ones vanish in fixed-value mode.
-    static const char *const kLabel43[] = {
-        "PTN", "STEP", "TIME", "ﾌﾞﾛｯｸ番号", "PID", "ALM", "OUT", "WAIT", "OUT1上限[%]", "OUT1下限[%]",
-        "OUT2上限/下限[%]", "変化率[%]", "P[%]", "I[秒]", "D[秒]", "ARW[%]", "PB(OUT2)[%]", "A1", "A2", "A3",
-        "A4", "ｳｴｲﾄ値", "TS1", "TS2", "TS3", "TS4", "TS5", "TS6", "TS7", "TS8", "OFF時間", "ON時間"};
+    static const char *const kLabel43[] = {"PTN",
+                                           "STEP",
+                                           "TIME",
+                                           "ﾌﾞﾛｯｸ番号",
+                                           "PID",
+                                           "ALM",
+                                           "OUT",
+                                           "WAIT",
+                                           "OUT1上限[%]",
+                                           "OUT1下限[%]",
+                                           "OUT2上限/下限[%]",
+                                           "変化率[%]",
+                                           "P[%]",
+                                           "I[秒]",
+                                           "D[秒]",
+                                           "ARW[%]",
+                                           "PB(OUT2)[%]",
+                                           "A1",
+                                           "A2",
+                                           "A3",
+                                           "A4",
+                                           "ｳｴｲﾄ値",
+                                           "TS1",
+                                           "TS2",
+                                           "TS3",
+                                           "TS4",
+                                           "TS5",
+                                           "TS6",
+                                           "TS7",
+                                           "TS8",
+                                           "OFF時間",
+                                           "ON時間"};
     for (int i = 0; i < int(std::size(kLabel43)); ++i) {
         QLabel *l = caption(page, QString::fromUtf8(kLabel43[i]));
         l->setObjectName(indexed("Label43", i));
@@ -725,9 +752,9 @@ void AllMonitor::drawDetailed(int j, int k) {
     setText(f.prgFix, v.prgFix);
     setText(f.prg, v.prgCaption);
     back(f.prg, v.prgBack);
-    for (QWidget *w : {(QWidget *)f.time, (QWidget *)f.rtime, (QWidget *)f.runStp, (QWidget *)f.rptn,
-                       (QWidget *)f.rstp, (QWidget *)f.ptn, (QWidget *)f.stp, (QWidget *)f.run, (QWidget *)f.adv,
-                       (QWidget *)f.badv, (QWidget *)f.hold})
+    for (QWidget *w :
+         {(QWidget *)f.time, (QWidget *)f.rtime, (QWidget *)f.runStp, (QWidget *)f.rptn, (QWidget *)f.rstp,
+          (QWidget *)f.ptn, (QWidget *)f.stp, (QWidget *)f.run, (QWidget *)f.adv, (QWidget *)f.badv, (QWidget *)f.hold})
         show(w, v.program);
     for (QLabel *l : f.ts) show(l, v.timeSignals);
     back(f.at, v.atBack);

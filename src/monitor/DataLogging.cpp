@@ -31,7 +31,8 @@ constexpr int kRecActive = 134, kRecNaming = 135, kRecInterval = 136;
 
 QByteArray logHeader(const UnitNameTable &names) {
     QStringList second{QStringLiteral("日付"), QStringLiteral("保存時間")};
-    for (int n = 0; n < kMaxUnits; ++n) second << names[n].Name + QStringLiteral("SV") << names[n].Name + QStringLiteral("PV");
+    for (int n = 0; n < kMaxUnits; ++n)
+        second << names[n].Name + QStringLiteral("SV") << names[n].Name + QStringLiteral("PV");
     return quotedLine({QStringLiteral("ZR-750 制御入力値(PV)ﾃﾞｰﾀ")}) + quotedLine(second);
 }
 
@@ -125,7 +126,11 @@ void frmLogitv::showInterval(int seconds) {
 int frmLogitv::shownInterval() const { return int(fmt::Val(lblLogitv->text())); }
 
 DataLogging::DataLogging(AppState &state, Services &services, MainDisp &main, QString home)
-    : QObject(&main), s_(state), services_(services), m_(main), home_(std::move(home)),
+    : QObject(&main),
+      s_(state),
+      services_(services),
+      m_(main),
+      home_(std::move(home)),
       settingsWriter_(state.chart, state.logging, services.prompts) {
     frame = new frmLogitv(main.centralWidget());
     frame->hide();
@@ -184,8 +189,9 @@ bool DataLogging::mnuLognameS_Click() {
         m_.mnuLognameS->setChecked(true);
         s_.logging.LogNamingDefault = 0;
         settingsWriter_.write(kRecNaming);
-        const auto chosen = services_.choosers.saveFile(
-            {QStringLiteral("*.csv(csvファイル) (*.csv)"), QStringLiteral("csv"), QDir(home_).filePath(QStringLiteral("Logging"))});
+        const auto chosen =
+            services_.choosers.saveFile({QStringLiteral("*.csv(csvファイル) (*.csv)"), QStringLiteral("csv"),
+                                         QDir(home_).filePath(QStringLiteral("Logging"))});
         QDir::setCurrent(home_);
         if (!chosen) {
             fileName_.clear();
@@ -232,7 +238,8 @@ bool DataLogging::startLogging() {
     f.close();
     if (!written) {
         startFailed();
-        const bool refused = opened == OpenResult::Link || opened == OpenResult::NotRegular || opened == OpenResult::Refused;
+        const bool refused =
+            opened == OpenResult::Link || opened == OpenResult::NotRegular || opened == OpenResult::Refused;
         services_.prompts.information(refused ? msg::logTargetRefused(fileName_) : msg::kInitWriteFailed);
         return false;
     }
@@ -303,7 +310,8 @@ void DataLogging::writeRow(const QDateTime &now) {
     if (rowFailed_) return;
     // The flag first: a tick that runs inside the message box's loop stays quiet.
     rowFailed_ = true;
-    services_.prompts.information(result == LogWrite::Refused ? msg::logTargetRefused(fileName_) : msg::kInitWriteFailed);
+    services_.prompts.information(result == LogWrite::Refused ? msg::logTargetRefused(fileName_)
+                                                              : msg::kInitWriteFailed);
 }
 
 }  // namespace zr750

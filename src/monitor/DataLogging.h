@@ -30,7 +30,9 @@ inline QString logTargetRefused(const QString &path) {
     return QStringLiteral("このファイル(%1)にはロギングできません。\r\n別のファイル名を選択してください。").arg(path);
 }
 inline QString logRecreated(const QString &path) {
-    return QStringLiteral("ロギングファイル(%1)が見つからないため、新しく作成しました。\r\nロギングはこのファイルに続けます。").arg(path);
+    return QStringLiteral(
+               "ロギングファイル(%1)が見つからないため、新しく作成しました。\r\nロギングはこのファイルに続けます。")
+        .arg(path);
 }
 }  // namespace msg
 

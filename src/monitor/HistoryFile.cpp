@@ -11,7 +11,12 @@ namespace zr750 {
 QString historyFileName(const QDateTime &start) {
     const QDate d = start.date();
     const QTime t = start.time();
-    return QStringLiteral("His_%1_%2_%3_%4_%5.txt").arg(d.year()).arg(d.month()).arg(d.day()).arg(t.hour()).arg(t.minute());
+    return QStringLiteral("His_%1_%2_%3_%4_%5.txt")
+        .arg(d.year())
+        .arg(d.month())
+        .arg(d.day())
+        .arg(t.hour())
+        .arg(t.minute());
 }
 
 QString shortDate(const QDate &d) { return fmt::dateTime(QDateTime(d, QTime(0, 0)), QStringLiteral("yyyy/mm/dd")); }

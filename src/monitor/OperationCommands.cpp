@@ -80,11 +80,12 @@ OperationCommands::OperationCommands(AppState &state, Services &services, AllMon
     }
     for (int k = 0; k < 8; ++k) {
         const DetailFrame &f = monitor_.detail(k);
-        const std::pair<QPushButton *, Command> buttons[] = {
-            {f.run, Command::RunToggle}, {f.hold, Command::Hold},       {f.adv, Command::Advance},
-            {f.badv, Command::StepBack}, {f.at, Command::AutoTune},     {f.mu, Command::AutoManual},
-            {f.prg, Command::ProgFix}};
-        for (auto [b, c] : buttons) connect(b, &QPushButton::clicked, this, [this, k, c = c] { command(c, detailUnit(k)); });
+        const std::pair<QPushButton *, Command> buttons[] = {{f.run, Command::RunToggle}, {f.hold, Command::Hold},
+                                                             {f.adv, Command::Advance},   {f.badv, Command::StepBack},
+                                                             {f.at, Command::AutoTune},   {f.mu, Command::AutoManual},
+                                                             {f.prg, Command::ProgFix}};
+        for (auto [b, c] : buttons)
+            connect(b, &QPushButton::clicked, this, [this, k, c = c] { command(c, detailUnit(k)); });
         connect(f.upd, &UpDown::valueChanged, this, [this, k](int v) {
             const int u = detailUnit(k);
             if (validUnit(u)) manualOutput(state_, u, v, monitor_.ShownStatus[size_t(u)]);
@@ -92,10 +93,10 @@ OperationCommands::OperationCommands(AppState &state, Services &services, AllMon
         f.rptn->installEventFilter(this);
     }
     const SingleScreen &s = monitor_.single();
-    const std::pair<QPushButton *, Command> buttons[] = {
-        {s.run, Command::RunToggle}, {s.hold, Command::Hold},   {s.adv, Command::Advance},
-        {s.badv, Command::StepBack}, {s.at, Command::AutoTune}, {s.manu, Command::AutoManual},
-        {s.prg, Command::ProgFix}};
+    const std::pair<QPushButton *, Command> buttons[] = {{s.run, Command::RunToggle}, {s.hold, Command::Hold},
+                                                         {s.adv, Command::Advance},   {s.badv, Command::StepBack},
+                                                         {s.at, Command::AutoTune},   {s.manu, Command::AutoManual},
+                                                         {s.prg, Command::ProgFix}};
     for (auto [b, c] : buttons) connect(b, &QPushButton::clicked, this, [this, c = c] { command(c, singleUnit()); });
     connect(s.upd, &UpDown::valueChanged, this, [this](int v) {
         const int u = singleUnit();

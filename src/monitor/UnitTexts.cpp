@@ -22,8 +22,7 @@ UnitTexts unitTexts(const AppState &s, int j) {
     const auto &m = s.line.MonitorTable;
     const int16_t st = m(code::Status, j);
     const int16_t ps = m(code::PtnStep, j);
-    return {fv(s, 4, m(code::Pv, j), j), fv(s, 4, m(code::Sv, j), j),
-            fv(s, 5, shownTime(st, m(code::Time, j)), j),
+    return {fv(s, 4, m(code::Pv, j), j), fv(s, 4, m(code::Sv, j), j), fv(s, 5, shownTime(st, m(code::Time, j)), j),
             fmt::Str(shownPattern(st, ps, s.settings.param(code::PatternToRun, j))), fmt::Str(shownStep(ps))};
 }
 

@@ -28,10 +28,13 @@ void DeferredPrompts::discard() {
 void DeferredPrompts::post() {
     if (posted_) return;
     posted_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        posted_ = false;
-        showQueued();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            posted_ = false;
+            showQueued();
+        },
+        Qt::QueuedConnection);
 }
 
 void DeferredPrompts::showQueued() {

@@ -17,11 +17,9 @@ public:
     DeferredPrompts(Prompts &shown, std::function<bool()> busy = {}, QObject *parent = nullptr);
 
     // Queued; a text already waiting or on screen is not queued again.
-    void information(const QString &text, const QString &title = {},
-                     PromptIcon icon = PromptIcon::None) override;
+    void information(const QString &text, const QString &title = {}, PromptIcon icon = PromptIcon::None) override;
     // A question needs its answer now: asked at once. Ask before the work starts, not inside it.
-    bool question(const QString &text, const QString &title = {},
-                  PromptIcon icon = PromptIcon::Question) override;
+    bool question(const QString &text, const QString &title = {}, PromptIcon icon = PromptIcon::Question) override;
 
     qsizetype queued() const { return queue_.size(); }
     // Nothing waits and no box of ours is open.

@@ -84,7 +84,8 @@ dlgHelp::dlgHelp(QWidget *parent) : QWidget(parent, Qt::Window) {
     txtHelp->setOpenExternalLinks(false);
     txtHelp->setOpenLinks(false);
     connect(txtHelp, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
-        if (url.scheme().isEmpty() && url.path().isEmpty() && url.hasFragment()) txtHelp->scrollToAnchor(url.fragment());
+        if (url.scheme().isEmpty() && url.path().isEmpty() && url.hasFragment())
+            txtHelp->scrollToAnchor(url.fragment());
     });
 
     auto *findLabel = new QLabel(u"検索"_s, this);
@@ -100,7 +101,8 @@ dlgHelp::dlgHelp(QWidget *parent) : QWidget(parent, Qt::Window) {
     connect(cmdFind, &QPushButton::clicked, this, &dlgHelp::findNext);
     connect(txtFind, &QLineEdit::textChanged, lblFind, &QLabel::clear);
     connect(lstTopics, &QListWidget::currentRowChanged, this, &dlgHelp::goToTopic);
-    connect(lstTopics, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { goToTopic(lstTopics->row(item)); });
+    connect(lstTopics, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { goToTopic(lstTopics->row(item)); });
 
     auto *findRow = new QHBoxLayout;
     findRow->addWidget(findLabel);

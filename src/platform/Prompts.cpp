@@ -17,9 +17,7 @@ QMessageBox::Icon toIcon(PromptIcon icon) {
     return QMessageBox::NoIcon;
 }
 
-QString titleOr(const QString &title) {
-    return title.isEmpty() ? QApplication::applicationName() : title;
-}
+QString titleOr(const QString &title) { return title.isEmpty() ? QApplication::applicationName() : title; }
 }  // namespace
 
 void MessageBoxPrompts::information(const QString &text, const QString &title, PromptIcon icon) {

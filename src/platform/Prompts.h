@@ -15,11 +15,9 @@ class Prompts {
 public:
     virtual ~Prompts() = default;
     // OK button only.
-    virtual void information(const QString &text, const QString &title = {},
-                             PromptIcon icon = PromptIcon::None) = 0;
+    virtual void information(const QString &text, const QString &title = {}, PromptIcon icon = PromptIcon::None) = 0;
     // Yes and No buttons; true for Yes.
-    virtual bool question(const QString &text, const QString &title = {},
-                          PromptIcon icon = PromptIcon::Question) = 0;
+    virtual bool question(const QString &text, const QString &title = {}, PromptIcon icon = PromptIcon::Question) = 0;
 };
 
 class MessageBoxPrompts : public Prompts {

@@ -43,8 +43,8 @@ enum class OpenResult {
 };
 
 struct OpenRules {
-    bool followLinks = true;   // false: a symbolic link at `path` itself is not opened
-    QList<FileId> refuse;      // files never to be opened for writing, by device and inode
+    bool followLinks = true;  // false: a symbolic link at `path` itself is not opened
+    QList<FileId> refuse;     // files never to be opened for writing, by device and inode
 };
 
 // Opens `path` into `file` without ever blocking. `mode` is ReadOnly, WriteOnly or ReadWrite

@@ -13,9 +13,9 @@ namespace zr750 {
 
 namespace {
 
-const QStringList kKeys = {QStringLiteral("host"),     QStringLiteral("port"),          QStringLiteral("client_id"),
-                           QStringLiteral("prefix"),   QStringLiteral("username"),      QStringLiteral("password_file"),
-                           QStringLiteral("ca_file"),  QStringLiteral("keepalive")};
+const QStringList kKeys = {QStringLiteral("host"),    QStringLiteral("port"),     QStringLiteral("client_id"),
+                           QStringLiteral("prefix"),  QStringLiteral("username"), QStringLiteral("password_file"),
+                           QStringLiteral("ca_file"), QStringLiteral("keepalive")};
 
 const QString kOff = QStringLiteral("; MQTT publishing is off");
 
@@ -71,7 +71,8 @@ std::optional<Fault> take(MqttSettings &s, const QString &key, const QString &v,
         if (!n) return Fault{QStringLiteral("\"%1\" is not a number of seconds (5-65535)").arg(v)};
         s.keepalive = *n;
     } else if (key == QLatin1String("client_id")) {
-        if (hasControl(v) || v.toUtf8().size() > 65535) return Fault{QStringLiteral("\"%1\" is not a client id").arg(v)};
+        if (hasControl(v) || v.toUtf8().size() > 65535)
+            return Fault{QStringLiteral("\"%1\" is not a client id").arg(v)};
         s.clientId = v;
     } else if (key == QLatin1String("prefix")) {
         if (v.contains(u'+') || v.contains(u'#'))
@@ -126,37 +127,41 @@ MqttConfig parseMqttConfig(const QByteArray &bytes, const QString &path, const Q
         QByteArray raw = lines[i];
         if (i == 0 && raw.startsWith("\xEF\xBB\xBF")) raw.remove(0, 3);
         const QString text = utf8.decode(raw);
-        if (utf8.hasError())
-            return error(QStringLiteral("%1:%2: the line is not UTF-8 text").arg(path).arg(n));
+        if (utf8.hasError()) return error(QStringLiteral("%1:%2: the line is not UTF-8 text").arg(path).arg(n));
         const QString line = text.trimmed();
         if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';')) continue;
         if (line.startsWith(u'[')) {
             if (!line.endsWith(u']'))
                 return error(QStringLiteral("%1:%2: \"%3\" is not a section header").arg(path).arg(n).arg(line));
             inMqtt = line.mid(1, line.size() - 2).trimmed() == QLatin1String("mqtt");
-            if (inMqtt && sawMqtt)
-                return error(QStringLiteral("%1:%2: a second [mqtt] section").arg(path).arg(n));
+            if (inMqtt && sawMqtt) return error(QStringLiteral("%1:%2: a second [mqtt] section").arg(path).arg(n));
             sawMqtt = sawMqtt || inMqtt;
             anySection = true;
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
-        if (eq <= 0)
-            return error(QStringLiteral("%1:%2: \"%3\" is not key = value").arg(path).arg(n).arg(line));
+        if (eq <= 0) return error(QStringLiteral("%1:%2: \"%3\" is not key = value").arg(path).arg(n).arg(line));
         const QString key = line.left(eq).trimmed();
         if (!inMqtt) {
             // Other sections belong to other parts of the program; a key before any section to none.
             if (!anySection)
                 return error(QStringLiteral("%1:%2: %3: outside any section (the keys go under [mqtt])")
-                                 .arg(path).arg(n).arg(key));
+                                 .arg(path)
+                                 .arg(n)
+                                 .arg(key));
             continue;
         }
         if (!kKeys.contains(key))
             return error(QStringLiteral("%1:%2: %3: unknown key (known: %4)")
-                             .arg(path).arg(n).arg(key, kKeys.join(QStringLiteral(", "))));
+                             .arg(path)
+                             .arg(n)
+                             .arg(key, kKeys.join(QStringLiteral(", "))));
         if (given.contains(key))
             return error(QStringLiteral("%1:%2: %3: given twice (first on line %4)")
-                             .arg(path).arg(n).arg(key).arg(given.value(key)));
+                             .arg(path)
+                             .arg(n)
+                             .arg(key)
+                             .arg(given.value(key)));
         given.insert(key, n);
         QString value = line.mid(eq + 1).trimmed();
         if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"')) value = value.mid(1, value.size() - 2);
@@ -167,7 +172,8 @@ MqttConfig parseMqttConfig(const QByteArray &bytes, const QString &path, const Q
     if (!sawMqtt) return {MqttConfig::State::Off, {}, QStringLiteral("%1: no [mqtt] section").arg(path) + kOff};
     if (s.hasPassword && s.username.isEmpty())
         return error(QStringLiteral("%1:%2: password_file: a password needs a username")
-                         .arg(path).arg(given.value(QStringLiteral("password_file"))));
+                         .arg(path)
+                         .arg(given.value(QStringLiteral("password_file"))));
     const QString host = topicHostName(hostName);
     if (s.clientId.isEmpty()) s.clientId = QStringLiteral("zr750-") + host;
     if (s.prefix.isEmpty()) s.prefix = QStringLiteral("zr750/") + host;

@@ -158,8 +158,8 @@ struct MqttPublisher::Impl {
             mosquitto_username_pw_set(mosq, cfg.username.toUtf8().constData(),
                                       cfg.hasPassword ? cfg.password.constData() : nullptr);
         if (!cfg.caFile.isEmpty()) {
-            const int rc = mosquitto_tls_set(mosq, QFile::encodeName(cfg.caFile).constData(), nullptr, nullptr,
-                                             nullptr, nullptr);
+            const int rc =
+                mosquitto_tls_set(mosq, QFile::encodeName(cfg.caFile).constData(), nullptr, nullptr, nullptr, nullptr);
             if (rc != MOSQ_ERR_SUCCESS) {
                 fault(QStringLiteral("cannot use the CA file %1: %2").arg(cfg.caFile, mosquitto_strerror(rc)));
                 return false;
@@ -309,8 +309,8 @@ struct MqttPublisher::Impl {
                     nextTry = Steady::now() + milliseconds(kBackoffMaxMs);
                 } else {
                     fresh = false;
-                    const int rc = mosquitto_connect_async(mosq, cfg.host.toUtf8().constData(), cfg.port,
-                                                           cfg.keepalive);
+                    const int rc =
+                        mosquitto_connect_async(mosq, cfg.host.toUtf8().constData(), cfg.port, cfg.keepalive);
                     if (rc == MOSQ_ERR_SUCCESS) {
                         socketUp = true;
                         connectStarted = Steady::now();
@@ -408,8 +408,8 @@ void MqttPublisher::cycleCompleted(const AppState &s) {
         auto &seen = d->seen[u];
         QByteArray body = unitBody(s, u);
         // A clock set back counts as due, so a unit is never held back by it.
-        const bool due = seen.body.isEmpty() || body != seen.body || now < seen.at ||
-                         seen.at.msecsTo(now) >= kUnitPeriodMs;
+        const bool due =
+            seen.body.isEmpty() || body != seen.body || now < seen.at || seen.at.msecsTo(now) >= kUnitPeriodMs;
         if (!due) continue;
         const QByteArray payload = withTime(body, now);
         seen.body = std::move(body);

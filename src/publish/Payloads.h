@@ -22,7 +22,9 @@ QByteArray isoUtc(const QDateTime &t);
 // A unit's message without its closing time: what decides whether the unit changed.
 QByteArray unitBody(const AppState &s, int unit);
 QByteArray withTime(const QByteArray &body, const QDateTime &t);
-inline QByteArray unitPayload(const AppState &s, int unit, const QDateTime &t) { return withTime(unitBody(s, unit), t); }
+inline QByteArray unitPayload(const AppState &s, int unit, const QDateTime &t) {
+    return withTime(unitBody(s, unit), t);
+}
 
 // One line of the alarm history, or a communication error starting or ending.
 struct PublishedEvent {

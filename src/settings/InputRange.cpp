@@ -13,8 +13,7 @@ std::optional<RatedRange> ratedRange(int inputType, int16_t stll, int16_t stlh) 
 
 std::optional<RatedRange> unitRatedRange(const SettingsTables &tables, const UnitSpecTable &specs, int unit) {
     if (unit < 0 || unit >= int(specs.size())) return std::nullopt;
-    return ratedRange(specs[unit].InputRange, tables.param(ParamCode::Stll, unit),
-                      tables.param(ParamCode::Stlh, unit));
+    return ratedRange(specs[unit].InputRange, tables.param(ParamCode::Stll, unit), tables.param(ParamCode::Stlh, unit));
 }
 
 std::optional<int> cal_scale_band(const SettingsTables &tables, const UnitSpecTable &specs, int unit) {

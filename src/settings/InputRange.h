@@ -19,15 +19,15 @@ struct InputRangeRow {
 };
 
 constexpr std::array<InputRangeRow, kInputTypes> InputRangeTable = {{
-    {-200, 1370, false},  {-200, 1000, false},  {0, 1760, false},     {0, 1820, false},    // 0–3
-    {0, 1390, false},     {0, 1300, false},     {-1999, 8500, false}, {-1999, 5000, false}, // 4–7
-    {0, 1760, false},     {0, 1000, false},     {-1999, 4000, false}, {0, 2315, false},    // 8–11
-    {0, 0, true},         {0, 0, true},         {0, 0, true},         {-200, 850, false},  // 12–15
-    {-320, 2500, false},  {-320, 1800, false},  {0, 3200, false},     {0, 3300, false},    // 16–19
-    {0, 2500, false},     {0, 2300, false},     {-1999, 9999, false}, {-1999, 9000, false}, // 20–23
-    {0, 3200, false},     {0, 1800, false},     {-1999, 7500, false}, {0, 4200, false},    // 24–27
-    {0, 0, true},         {0, 0, true},         {0, 0, true},         {-320, 1560, false}, // 28–31
-    {-50, 500, false},    {-50, 1000, false},                                              // 32–33
+    {-200, 1370, false}, {-200, 1000, false}, {0, 1760, false},     {0, 1820, false},      // 0–3
+    {0, 1390, false},    {0, 1300, false},    {-1999, 8500, false}, {-1999, 5000, false},  // 4–7
+    {0, 1760, false},    {0, 1000, false},    {-1999, 4000, false}, {0, 2315, false},      // 8–11
+    {0, 0, true},        {0, 0, true},        {0, 0, true},         {-200, 850, false},    // 12–15
+    {-320, 2500, false}, {-320, 1800, false}, {0, 3200, false},     {0, 3300, false},      // 16–19
+    {0, 2500, false},    {0, 2300, false},    {-1999, 9999, false}, {-1999, 9000, false},  // 20–23
+    {0, 3200, false},    {0, 1800, false},    {-1999, 7500, false}, {0, 4200, false},      // 24–27
+    {0, 0, true},        {0, 0, true},        {0, 0, true},         {-320, 1560, false},   // 28–31
+    {-50, 500, false},   {-50, 1000, false},                                               // 32–33
 }};
 
 struct RatedRange {

@@ -50,13 +50,13 @@ private:
 QString currentValueText(int editItemNo, int minutesPart, int16_t raw);
 
 enum class EntryOutcome {
-    Empty,        // nothing entered: the window stays
-    AutoTuning,   // refused while the unit tunes: the window closes
-    OutOfRange,   // message; the entry is cleared and the window stays
-    Busy,         // a transfer owns the line: nothing stored
-    Stored,       // stored, and its write queued
-    Unchanged,    // the same value: nothing written
-    NotAField,    // an EditItemNo without a numeric slot: nothing stored
+    Empty,       // nothing entered: the window stays
+    AutoTuning,  // refused while the unit tunes: the window closes
+    OutOfRange,  // message; the entry is cleared and the window stays
+    Busy,        // a transfer owns the line: nothing stored
+    Stored,      // stored, and its write queued
+    Unchanged,   // the same value: nothing written
+    NotAField,   // an EditItemNo without a numeric slot: nothing stored
 };
 
 // OK: checks the entry against the target's limits, stores it (time fields combined with the part not

@@ -10,8 +10,8 @@ using T = SettingTable;
 using R = RangeRule;
 using D = DecimalRule;
 
-SettingField field(int no, const QString &name, T table, int item, const QString &caption, R range, int low,
-                   int high, D dec, int partner = 0) {
+SettingField field(int no, const QString &name, T table, int item, const QString &caption, R range, int low, int high,
+                   D dec, int partner = 0) {
     SettingField f;
     f.EditItemNo = no;
     f.Name = name;
@@ -51,8 +51,8 @@ std::array<SettingField, kEditItemCount> build() {
     put(field(4, "PB", T::PidBlock, 4, u"制御出力(OUT2)比例帯[%]"_s, R::Fixed, 0, 100, D::One));
     // Alarm blocks
     for (int a = 0; a < 4; ++a)
-        put(field(5 + a, QStringLiteral("A%1").arg(a + 1), T::AlarmBlock, a,
-                  u"警報%1(A%1)動作点"_s.arg(a + 1), R::Alarm, 0, 0, D::T, a + 1));
+        put(field(5 + a, QStringLiteral("A%1").arg(a + 1), T::AlarmBlock, a, u"警報%1(A%1)動作点"_s.arg(a + 1),
+                  R::Alarm, 0, 0, D::T, a + 1));
     // Output blocks: each limit's partner is the other end of its pair in the same block.
     put(field(9, "Olh", T::OutputBlock, 0, u"制御出力(OUT1)上限[%]"_s, R::OutputHigh, 0, 105, D::Zero, 1));
     put(field(10, "Oll", T::OutputBlock, 1, u"制御出力(OUT1)下限[%]"_s, R::OutputLow, -5, 0, D::Zero, 0));
@@ -70,8 +70,8 @@ std::array<SettingField, kEditItemCount> build() {
     put(field(18, "Tm", T::Step, 1, u"時間"_s, R::Time, 0, 99, D::Zero));
     put(field(19, "Pbk", T::Step, 2, u"PIDﾌﾞﾛｯｸ番号"_s, R::Fixed, 0, 9, D::Zero));
     for (int k = 0; k < 8; ++k)
-        put(field(20 + k, QStringLiteral("Ts%1").arg(k + 1), T::Step, 3 + k, u"TS%1ﾌﾞﾛｯｸ番号"_s.arg(k + 1),
-                  R::Fixed, 0, 15, D::Zero));
+        put(field(20 + k, QStringLiteral("Ts%1").arg(k + 1), T::Step, 3 + k, u"TS%1ﾌﾞﾛｯｸ番号"_s.arg(k + 1), R::Fixed, 0,
+                  15, D::Zero));
     put(field(28, "Wbk", T::Step, 11, u"ｳｴｲﾄﾌﾞﾛｯｸ番号"_s, R::Fixed, 0, 9, D::Zero));
     put(field(29, "Abk", T::Step, 12, u"ｱﾗｰﾑﾌﾞﾛｯｸ番号"_s, R::Fixed, 0, 9, D::Zero));
     put(field(30, "Obk", T::Step, 13, u"出力ﾌﾞﾛｯｸ番号"_s, R::Fixed, 0, 9, D::Zero));
@@ -102,10 +102,10 @@ std::array<SettingField, kEditItemCount> build() {
     put(combo(48, "Al3f", T::Param, ParamCode::Al3f, u"警報3(A3)動作方式"_s, alarmTypeNames()));
     put(combo(49, "Al4f", T::Param, ParamCode::Al4f, u"警報4(A4)動作方式"_s, alarmTypeNames()));
     for (int a = 0; a < 4; ++a) {
-        put(field(50 + a, QStringLiteral("A%1hy").arg(a + 1), T::Param, 17 + a,
-                  u"警報%1動作すきま"_s.arg(wide[a]), R::Fixed, 1, 1000, D::H));
-        put(field(54 + a, QStringLiteral("A%1dy").arg(a + 1), T::Param, 21 + a,
-                  u"警報%1遅延ﾀｲﾏ[秒]"_s.arg(wide[a]), R::Fixed, 0, 9999, D::Zero));
+        put(field(50 + a, QStringLiteral("A%1hy").arg(a + 1), T::Param, 17 + a, u"警報%1動作すきま"_s.arg(wide[a]),
+                  R::Fixed, 1, 1000, D::H));
+        put(field(54 + a, QStringLiteral("A%1dy").arg(a + 1), T::Param, 21 + a, u"警報%1遅延ﾀｲﾏ[秒]"_s.arg(wide[a]),
+                  R::Fixed, 0, 9999, D::Zero));
     }
     put(field(58, "Lpt", T::Param, 25, u"ﾙｰﾌﾟ異常警報時間[分]"_s, R::Fixed, 0, 200, D::Zero));
     put(field(59, "Lph", T::Param, 26, u"ﾙｰﾌﾟ異常警報動作巾"_s, R::Wait, 0, 100, D::T));
@@ -122,8 +122,8 @@ std::array<SettingField, kEditItemCount> build() {
     put(field(69, "Stlh", T::Param, ParamCode::Stlh, u"ｽｹｰﾘﾝｸﾞ上限"_s, R::ScaleHigh, 0, 9999, D::T));
     put(field(70, "Stll", T::Param, ParamCode::Stll, u"ｽｹｰﾘﾝｸﾞ下限"_s, R::ScaleLow, -1999, 0, D::T));
     {
-        SettingField dp = combo(71, "Dp", T::Param, ParamCode::Dp, u"小数点位置"_s,
-                                {u"xxxx"_s, u"xxx.x"_s, u"xx.xx"_s, u"x.xxx"_s});
+        SettingField dp =
+            combo(71, "Dp", T::Param, ParamCode::Dp, u"小数点位置"_s, {u"xxxx"_s, u"xxx.x"_s, u"xx.xx"_s, u"x.xxx"_s});
         dp.Decimals = D::Unchanged;
         put(dp);
     }
@@ -137,13 +137,11 @@ std::array<SettingField, kEditItemCount> build() {
     put(field(78, "Trsl", T::Param, 43, u"伝送出力下限"_s, R::TransLow, 0, 0, D::R));
     put(combo(79, "Lock", T::Param, 49, u"設定値ﾛｯｸ"_s, {u"設定値ﾛｯｸ無し"_s, u"設定値ﾛｯｸ"_s}));
     put(field(80, "Stsv", T::Param, 50, u"ﾌﾟﾛｸﾞﾗﾑ制御開始時のｽﾃｯﾌﾟ温度設定値"_s, R::SetValue, 0, 0, D::T));
-    put(combo(81, "Stsel", T::Param, 51, u"ﾌﾟﾛｸﾞﾗﾑ制御ｽﾀｰﾄ方式選択"_s,
-              {u"PV ｽﾀｰﾄ"_s, u"PVR ｽﾀｰﾄ"_s, u"SV ｽﾀｰﾄ"_s}));
+    put(combo(81, "Stsel", T::Param, 51, u"ﾌﾟﾛｸﾞﾗﾑ制御ｽﾀｰﾄ方式選択"_s, {u"PV ｽﾀｰﾄ"_s, u"PVR ｽﾀｰﾄ"_s, u"SV ｽﾀｰﾄ"_s}));
     put(combo(82, "Rtyst", T::Param, 52, u"停電復帰後状態選択"_s,
               {u"停電復帰停止"_s, u"停電復帰継続"_s, u"停電復帰保持"_s}));
     put(combo(83, "Tmsel", T::Param, 53, u"ｽﾃｯﾌﾟ時間単位選択"_s, {u"時：分"_s, u"分：秒"_s}));
-    put(combo(84, "Stptime", T::Param, 54, u"ｽﾃｯﾌﾟ時間表示方法選択"_s,
-              {u"残り時間表示"_s, u"ｽﾃｯﾌﾟ時間設定値表示"_s}));
+    put(combo(84, "Stptime", T::Param, 54, u"ｽﾃｯﾌﾟ時間表示方法選択"_s, {u"残り時間表示"_s, u"ｽﾃｯﾌﾟ時間設定値表示"_s}));
     put(combo(85, "Stptemp", T::Param, 55, u"ｽﾃｯﾌﾟ温度表示方法選択"_s,
               {u"ｽﾃｯﾌﾟ時間進行に対応した設定値表示"_s, u"ｽﾃｯﾌﾟ温度設定値表示"_s}));
     put(field(86, "Petm", T::Param, 56, u"ﾊﾟﾀｰﾝｴﾝﾄﾞ出力時間"_s, R::Fixed, 0, 9999, D::Zero));
@@ -191,11 +189,20 @@ int SettingField::maxIndex() const {
 }
 
 const QStringList &alarmTypeNames() {
-    static const QStringList names = {
-        u"無動作"_s,         u"上限警報"_s,         u"待機付上限警報"_s,   u"下限警報"_s,
-        u"待機付下限警報"_s, u"上下限警報"_s,       u"待機付上下限警報"_s, u"上下限範囲内警報"_s,
-        u"待機付上下限範囲内警報"_s, u"絶対値警報"_s, u"待機付絶対値警報"_s, u"逆絶対値警報"_s,
-        u"待機付逆絶対値警報"_s, u"パターンエンド出力"_s};
+    static const QStringList names = {u"無動作"_s,
+                                      u"上限警報"_s,
+                                      u"待機付上限警報"_s,
+                                      u"下限警報"_s,
+                                      u"待機付下限警報"_s,
+                                      u"上下限警報"_s,
+                                      u"待機付上下限警報"_s,
+                                      u"上下限範囲内警報"_s,
+                                      u"待機付上下限範囲内警報"_s,
+                                      u"絶対値警報"_s,
+                                      u"待機付絶対値警報"_s,
+                                      u"逆絶対値警報"_s,
+                                      u"待機付逆絶対値警報"_s,
+                                      u"パターンエンド出力"_s};
     return names;
 }
 

@@ -40,9 +40,9 @@ enum class SettingTable {
 };
 
 enum class DecimalRule {
-    T,          // input units: by input type, Dp for the linear types
-    H,          // hysteresis-like: Dp for the linear types, else 1
-    R,          // transmission limits: by Trselect
+    T,  // input units: by input type, Dp for the linear types
+    H,  // hysteresis-like: Dp for the linear types, else 1
+    R,  // transmission limits: by Trselect
     One,
     Zero,
     Unchanged,  // Dp itself, and numbers outside the table

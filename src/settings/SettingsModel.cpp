@@ -65,9 +65,7 @@ bool SettingsModel::selectSetting(int editItemNo, int index, int minutesFlag) {
     return f != nullptr;
 }
 
-FieldFormat SettingsModel::current() const {
-    return {edit_.DecimalPlaces, edit_.LimitLow, edit_.LimitHigh};
-}
+FieldFormat SettingsModel::current() const { return {edit_.DecimalPlaces, edit_.LimitLow, edit_.LimitHigh}; }
 
 void SettingsModel::apply(const FieldFormat &f) {
     edit_.DecimalPlaces = f.DecimalPlaces;
@@ -77,7 +75,8 @@ void SettingsModel::apply(const FieldFormat &f) {
 
 void SettingsModel::setdecimalpoint() {
     FieldFormat f = current();
-    FieldRules(tables_, specs_, edit_.SelectedUnit, edit_.SelectedBlock, edit_.MinutesPart).decimals(edit_.EditItemNo, f);
+    FieldRules(tables_, specs_, edit_.SelectedUnit, edit_.SelectedBlock, edit_.MinutesPart)
+        .decimals(edit_.EditItemNo, f);
     apply(f);
 }
 
@@ -103,12 +102,9 @@ void FieldRules::decimalsFromDp(FieldFormat &out) const {
 void FieldRules::decimalsByInput(bool hysteresis, FieldFormat &out) const {
     const int type = inputType();
     if (!isKnownInputType(type)) return;
-    if (isLinearInput(type))
-        decimalsFromDp(out);
-    else if (hysteresis || isTenthsInput(type))
-        out.DecimalPlaces = 1;
-    else
-        out.DecimalPlaces = 0;
+    if (isLinearInput(type)) decimalsFromDp(out);
+    else if (hysteresis || isTenthsInput(type)) out.DecimalPlaces = 1;
+    else out.DecimalPlaces = 0;
 }
 
 void FieldRules::decimals(int editItemNo, FieldFormat &out) const {
@@ -119,10 +115,8 @@ void FieldRules::decimals(int editItemNo, FieldFormat &out) const {
     case DecimalRule::H: decimalsByInput(true, out); break;
     case DecimalRule::R: {
         const int sel = param(ParamCode::Trselect);
-        if (sel == 0 || sel == 1)
-            decimalsByInput(false, out);
-        else if (sel == 2)
-            out.DecimalPlaces = 1;
+        if (sel == 0 || sel == 1) decimalsByInput(false, out);
+        else if (sel == 2) out.DecimalPlaces = 1;
         break;
     }
     case DecimalRule::One: out.DecimalPlaces = 1; break;
@@ -196,16 +190,12 @@ void FieldRules::limits(int editItemNo, FieldFormat &out) const {
         break;
     case RangeRule::TransHigh:
         low = param(43);  // Trsl
-        if (linear)
-            high = 9999;
-        else if (rated)
-            high = clamp16(rated->High);
+        if (linear) high = 9999;
+        else if (rated) high = clamp16(rated->High);
         break;
     case RangeRule::TransLow:
-        if (linear)
-            low = -1999;
-        else if (rated)
-            low = clamp16(rated->Low);
+        if (linear) low = -1999;
+        else if (rated) low = clamp16(rated->Low);
         high = param(42);  // Trsh
         break;
     case RangeRule::ScaleHigh:
@@ -260,12 +250,9 @@ QString formatFieldText(const QString &rawText, const FieldFormat &format, bool 
     if (!std::isfinite(value)) value = 0;
     value = std::clamp(value, -1e9, 1e9);
     QString shown;
-    if (places == 0)
-        shown = QString::number(static_cast<long long>(std::trunc(value)));
-    else if (text.contains(u'.'))
-        shown = fmt::decimals(value, places);
-    else
-        shown = fmt::decimals(value / std::pow(10.0, places), places);
+    if (places == 0) shown = QString::number(static_cast<long long>(std::trunc(value)));
+    else if (text.contains(u'.')) shown = fmt::decimals(value, places);
+    else shown = fmt::decimals(value / std::pow(10.0, places), places);
 
     const double n = std::nearbyint(fmt::Val(shown) * std::pow(10.0, places));
     const bool out = n < format.LimitLow || n > format.LimitHigh;

@@ -106,11 +106,11 @@ const std::vector<ValueLabelSpec> &valueLabels() {
 
 const std::vector<ComboSpec> &comboFields() {
     static const std::vector<ComboSpec> combos = {
-        {u"cmbAl3f"_s, 48},    {u"cmbAl4f"_s, 49},    {u"cmbCact"_s, 65},   {u"cmbDp"_s, 71},
-        {u"cmbTrselect"_s, 76}, {u"cmbATmd"_s, 93},   {u"cmbLock"_s, 79},   {u"cmbStsel"_s, 81},
-        {u"cmbRtyst"_s, 82},   {u"cmbTmsel"_s, 83},   {u"cmbStptime"_s, 84}, {u"cmbStptemp"_s, 85},
-        {u"cmbSvhold"_s, 87},  {u"cmbTS1sel"_s, 88},  {u"cmbTS2sel"_s, 89}, {u"cmbTS3sel"_s, 90},
-        {u"cmbTS4sel"_s, 91},  {u"cmbTS5sel"_s, 92},
+        {u"cmbAl3f"_s, 48},     {u"cmbAl4f"_s, 49},   {u"cmbCact"_s, 65},    {u"cmbDp"_s, 71},
+        {u"cmbTrselect"_s, 76}, {u"cmbATmd"_s, 93},   {u"cmbLock"_s, 79},    {u"cmbStsel"_s, 81},
+        {u"cmbRtyst"_s, 82},    {u"cmbTmsel"_s, 83},  {u"cmbStptime"_s, 84}, {u"cmbStptemp"_s, 85},
+        {u"cmbSvhold"_s, 87},   {u"cmbTS1sel"_s, 88}, {u"cmbTS2sel"_s, 89},  {u"cmbTS3sel"_s, 90},
+        {u"cmbTS4sel"_s, 91},   {u"cmbTS5sel"_s, 92},
     };
     return combos;
 }

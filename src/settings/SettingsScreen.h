@@ -49,15 +49,15 @@ int16_t storedValue(const AppState &state, int editItemNo, int unit, int pattern
 
 // Which parts of the screen the unit has.
 struct ScreenSpec {
-    bool scaling = false;                // lblStlh, lblStll, cmbDp
-    bool alarm[4] = {};                  // A1–A4 columns, hysteresis, delay, fixed-value alarm
-    bool loopAlarm = false;              // lblLpt, lblLph
-    bool out2 = false;                   // the second control output's fields
-    bool cycb = false;                   // lblCycb (not for OUT2 type 2)
-    bool transmission = false;           // frmOTtrs
-    bool timeSignals = false;            // frmTsptn, frmTsbk, cmbTS1sel … cmbTS5sel
-    bool model755 = false;               // frmOTout95A
-    bool autoTuning = false;             // every input but the unit list disabled
+    bool scaling = false;       // lblStlh, lblStll, cmbDp
+    bool alarm[4] = {};         // A1–A4 columns, hysteresis, delay, fixed-value alarm
+    bool loopAlarm = false;     // lblLpt, lblLph
+    bool out2 = false;          // the second control output's fields
+    bool cycb = false;          // lblCycb (not for OUT2 type 2)
+    bool transmission = false;  // frmOTtrs
+    bool timeSignals = false;   // frmTsptn, frmTsbk, cmbTS1sel … cmbTS5sel
+    bool model755 = false;      // frmOTout95A
+    bool autoTuning = false;    // every input but the unit list disabled
     bool operator==(const ScreenSpec &) const = default;
 };
 ScreenSpec screenSpec(const AppState &state, int unit);

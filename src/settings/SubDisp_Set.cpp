@@ -339,12 +339,10 @@ QWidget *SubDisp_Set::buildFixPage() {
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
     grid->addWidget(singleFrame(u"frmFixSv"_s, QString(), {u"lblFSv"_s}), 0, 0);
-    grid->addWidget(singleFrame(u"frmFixPid"_s, QString(),
-                                {u"lblFP"_s, u"lblFI"_s, u"lblFD"_s, u"lblFArw"_s, u"lblFPb"_s}),
-                    1, 0);
-    grid->addWidget(singleFrame(u"frmFixAlm"_s, QString(),
-                                {u"lblFalm1"_s, u"lblFalm2"_s, u"lblFalm3"_s, u"lblFalm4"_s}),
-                    0, 1);
+    grid->addWidget(
+        singleFrame(u"frmFixPid"_s, QString(), {u"lblFP"_s, u"lblFI"_s, u"lblFD"_s, u"lblFArw"_s, u"lblFPb"_s}), 1, 0);
+    grid->addWidget(
+        singleFrame(u"frmFixAlm"_s, QString(), {u"lblFalm1"_s, u"lblFalm2"_s, u"lblFalm3"_s, u"lblFalm4"_s}), 0, 1);
     grid->addWidget(singleFrame(u"frmFixOut"_s, QString(),
                                 {u"lblFOlh"_s, u"lblFOll"_s, u"lblFOlhb"_s, u"lblFOllb"_s, u"lblFOrat"_s}),
                     1, 1);
@@ -501,9 +499,7 @@ void SubDisp_Set::syncSelection() {
     state_.edit.SelectedPattern = int16_t(pattern());
 }
 
-void SubDisp_Set::refillUnits() {
-    fillUnitList(cmbName, state_, cmbName->currentIndex());
-}
+void SubDisp_Set::refillUnits() { fillUnitList(cmbName, state_, cmbName->currentIndex()); }
 
 void SubDisp_Set::selectUnit(int u) {
     if (cmbName->count() != state_.line.UnitCount) refillUnits();
@@ -548,8 +544,7 @@ void SubDisp_Set::draw(LabelGroup only1, LabelGroup only2, bool all) {
     if (all) {
         drawCombos();
         picSprog->showPattern(u, p);
-        lblStatus->setText(
-            sourceText(state_.edit.FileValuesShown, state_.line.ReceivedMask, u));
+        lblStatus->setText(sourceText(state_.edit.FileValuesShown, state_.line.ReceivedMask, u));
     }
     SetDispSpec();
     // One message for the whole redraw, after it: a box per field would stop the poll hundreds of times.
@@ -585,7 +580,8 @@ void SubDisp_Set::SetDispSpec() {
     }
     setShown(u"lblLpt"_s, s.loopAlarm);
     setShown(u"lblLph"_s, s.loopAlarm);
-    for (const char *n : {"lblPB", "lblOlhb", "lblOllb", "lblFPb", "cmbCact", "lblHysb", "lblDb", "lblFOlhb", "lblFOllb"})
+    for (const char *n :
+         {"lblPB", "lblOlhb", "lblOllb", "lblFPb", "cmbCact", "lblHysb", "lblDb", "lblFOlhb", "lblFOllb"})
         setShown(QString::fromLatin1(n), s.out2);
     setShown(u"lblCycb"_s, s.cycb);
     setShown(u"frmOTtrs"_s, s.transmission);

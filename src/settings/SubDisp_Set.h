@@ -88,8 +88,8 @@ public:
     QTabWidget *SSTab;
     ProfileView *picSprog;
     QMenu *mnuFil, *mnuDispSize, *mnuUser, *mnuLoadSave;
-    QAction *mnupsel, *mnuPrint, *mnuEnd, *mnunom, *mnuMin, *mnuMax, *mnuDevCopy, *mnuSvCopy, *mnuyunit,
-        *mnuAllyunit, *mnuCom, *mnuSSet;
+    QAction *mnupsel, *mnuPrint, *mnuEnd, *mnunom, *mnuMin, *mnuMax, *mnuDevCopy, *mnuSvCopy, *mnuyunit, *mnuAllyunit,
+        *mnuCom, *mnuSSet;
 
 signals:
     void transferRequested(int unit);

@@ -44,9 +44,10 @@ SubDisp_TRS::SubDisp_TRS(AppState &state, Services &services, LineEngine &engine
     txtSendall = new QPlainTextEdit(this);
     txtSendall->setObjectName(u"txtSendall"_s);
     txtSendall->setReadOnly(true);
-    txtSendall->setPlainText(u"設定値の送信又は受信を行うZR-750の機器番号を選択します｡\r\n"
-                             u"ZR-750へ送信ボタン又はZR-750から受信ボタンを押してください｡\r\n"
-                             u"データ転送中にエラーが発生した場合は終了後に再度データ転送を実行してください｡\r\n"_s);
+    txtSendall->setPlainText(
+        u"設定値の送信又は受信を行うZR-750の機器番号を選択します｡\r\n"
+        u"ZR-750へ送信ボタン又はZR-750から受信ボタンを押してください｡\r\n"
+        u"データ転送中にエラーが発生した場合は終了後に再度データ転送を実行してください｡\r\n"_s);
     txtSendall->setMinimumWidth(560);
     txtSendall->setFixedHeight(txtSendall->fontMetrics().lineSpacing() * 4 + 12);
 

@@ -64,10 +64,8 @@ SubDisp_Tenkey::SubDisp_Tenkey(AppState &state, Services &services, QWidget *par
     for (int d = 0; d < 10; ++d) {
         Ten_key[d] = keyButton(QString::number(d), u"Ten_key_%1"_s.arg(d), this);
         connect(Ten_key[d], &QPushButton::clicked, this, [this, d] { key(d); });
-        if (d == 0)
-            keys->addWidget(Ten_key[d], 3, 0);
-        else
-            keys->addWidget(Ten_key[d], 2 - (d - 1) / 3, (d - 1) % 3);
+        if (d == 0) keys->addWidget(Ten_key[d], 3, 0);
+        else keys->addWidget(Ten_key[d], 2 - (d - 1) / 3, (d - 1) % 3);
     }
     cmdNot = keyButton(u"+/-"_s, u"cmdNot"_s, this);
     cmdCE = keyButton(u"CE"_s, u"cmdCE"_s, this);
@@ -150,8 +148,7 @@ void SubDisp_Tenkey::cmdOK_Click() {
     if (lineBusy_ || target_.editItemNo < 0) return;
     switch (applyEntry(state_, target_, entry_)) {
     case EntryOutcome::Empty:
-    case EntryOutcome::Busy:
-        return;
+    case EntryOutcome::Busy: return;
     case EntryOutcome::AutoTuning:
         services_.prompts.information(kAutoTuningRefusedText);
         unload();
@@ -162,11 +159,8 @@ void SubDisp_Tenkey::cmdOK_Click() {
         render();
         return;
     case EntryOutcome::Stored:
-    case EntryOutcome::Unchanged:
-        emit stored(target_);
-        break;
-    case EntryOutcome::NotAField:
-        break;
+    case EntryOutcome::Unchanged: emit stored(target_); break;
+    case EntryOutcome::NotAField: break;
     }
     unload();
 }

@@ -22,10 +22,8 @@ int SettingsTransfer::sendItemCount() {
 Task<int16_t> SettingsTransfer::writeItem(int unit, uint16_t code) {
     const int16_t *slot = state_.settings.slot(unit, code);
     const int16_t cls = co_await ex_.writeExchange(unit, code, slot ? *slot : int16_t(0));
-    if (cls == ReplyAck)
-        state_.line.CommError[unit] = 0;
-    else if (cls == ReplyEsc || cls == ReplyNone)
-        state_.line.CommError[unit] = 1;
+    if (cls == ReplyAck) state_.line.CommError[unit] = 0;
+    else if (cls == ReplyEsc || cls == ReplyNone) state_.line.CommError[unit] = 1;
     co_return cls;
 }
 
@@ -49,8 +47,8 @@ Task<void> SettingsTransfer::PtnSend(int unit, TransferResult &r) {
         if (pollMode(state_.line) != 0) co_await ops_.readAllMonitored();
         for (int s = 0; s < kSteps; ++s)
             for (int n = 0; n < 16; ++n) {
-                const auto code = n < 14 ? uint16_t(0x1000 + p * 0x100 + s * 0x10 + n)
-                                         : uint16_t(0x7000 + p * 0x100 + (n - 14));
+                const auto code =
+                    n < 14 ? uint16_t(0x1000 + p * 0x100 + s * 0x10 + n) : uint16_t(0x7000 + p * 0x100 + (n - 14));
                 if (aborted()) {
                     r.aborted = true;
                     co_return;

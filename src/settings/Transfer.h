@@ -19,8 +19,8 @@ QString receiveFailuresText(int count);
 QString sendAbortedText(int sent, int total);
 
 struct TransferResult {
-    int failed = 0;            // items that got no ACK (service sequences and untried items not counted)
-    int done = 0;              // items tried (sent or read), whatever the answer
+    int failed = 0;  // items that got no ACK (service sequences and untried items not counted)
+    int done = 0;    // items tried (sent or read), whatever the answer
     bool aborted = false;
     bool programEnded = false;  // a refusal in the pattern phase of a send
 };
@@ -49,7 +49,9 @@ public:
 
 private:
     bool aborted() const { return lineAborting(state_.line); }
-    void progress() { if (hooks_.advanceProgress) hooks_.advanceProgress(); }
+    void progress() {
+        if (hooks_.advanceProgress) hooks_.advanceProgress();
+    }
     // One send slot: abort check, the write, progress. False when the phase must end.
     Task<bool> sendSlot(int unit, uint16_t code, TransferResult &r, bool withService = false);
     Task<int16_t> writeItem(int unit, uint16_t code);

@@ -31,9 +31,9 @@ struct AppState {
     ChartSettings chart = defaultChartSettings();
     LoggingSettings logging;
     QString HistoryFilePath;
-    int16_t HistoryRow = 1;  // 1..100, the grid row the next event goes to
+    int16_t HistoryRow = 1;                                // 1..100, the grid row the next event goes to
     std::array<std::array<int16_t, 15>, 32> AlarmState{};  // -1 last recorded on, 0 off
-    std::array<std::array<QString, 4>, 100> HistoryRows;    // date, time, unit name, message
+    std::array<std::array<QString, 4>, 100> HistoryRows;   // date, time, unit name, message
     int16_t LoginOk = 0;
     // The printer chosen for this run ("" = the system's default when printing); kept in no file.
     QString CurrentPrinter;

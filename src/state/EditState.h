@@ -10,7 +10,12 @@
 namespace zr750 {
 
 enum TransferModeValue : int16_t {
-    TransferIdle = 0, TransferWrite = 1, TransferSend = 2, TransferReceive = 3, TransferAbort = 4, TransferCopy = 5
+    TransferIdle = 0,
+    TransferWrite = 1,
+    TransferSend = 2,
+    TransferReceive = 3,
+    TransferAbort = 4,
+    TransferCopy = 5
 };
 
 // A write with its target fixed when it was queued: redraws, selections and commands that move the

@@ -13,8 +13,7 @@ using UnitArray = std::array<int16_t, kMaxUnits>;
 
 inline bool validUnit(int u) { return u >= 0 && u < kMaxUnits; }
 
-constexpr std::array<uint16_t, 11> PollItemList = {0x80, 0x81, 0x82, 0x83, 0x84, 0x85,
-                                                   0x86, 0x87, 0x88, 0x0C, 0x3F};
+constexpr std::array<uint16_t, 11> PollItemList = {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x0C, 0x3F};
 
 // Nine per-unit tables, one per monitored code 0x80..0x88.
 struct MonitorTableT {

@@ -14,15 +14,16 @@ inline const QString kCommChangedRestart =
 inline const QString kEndQuestion = QStringLiteral("ﾓﾆﾀｿﾌﾄを終了します。よろしいですか？");
 inline const QString kEndTitle = QStringLiteral("ﾓﾆﾀｿﾌﾄ終了");
 inline const QString kNextStart = QStringLiteral("接続台数設定以外の変更内容は、次回起動時から有効になります。");
-inline const QString kLinkFailed =
-    QStringLiteral("通信接続を確認してください。\r\n通信ケーブルが接続されていないか、通信条件の設定に誤りがあります。");
+inline const QString kLinkFailed = QStringLiteral(
+    "通信接続を確認してください。\r\n通信ケーブルが接続されていないか、通信条件の設定に誤りがあります。");
 
 // Our own wording for failures the start-up goes on after.
 inline QString folderFailed(const QString &path) {
     return QStringLiteral("フォルダ(%1)を作成できません。\r\nフォルダの書込み権限を確認してください。").arg(path);
 }
 inline QString historyFileFailed(const QString &path) {
-    return QStringLiteral("アラーム履歴ファイル(%1)を作成できません。\r\nこの起動中のアラーム履歴はファイルに記録されません。")
+    return QStringLiteral(
+               "アラーム履歴ファイル(%1)を作成できません。\r\nこの起動中のアラーム履歴はファイルに記録されません。")
         .arg(path);
 }
 inline QString homeFailed(const QString &path) {

@@ -38,9 +38,7 @@ struct SettingsTables {
 
     // Where a settings data item code is kept for a unit; nullptr for codes that name no setting slot.
     int16_t *slot(int unit, uint16_t code);
-    const int16_t *slot(int unit, uint16_t code) const {
-        return const_cast<SettingsTables *>(this)->slot(unit, code);
-    }
+    const int16_t *slot(int unit, uint16_t code) const { return const_cast<SettingsTables *>(this)->slot(unit, code); }
 
     // After the unit refused the record: every slot still holding what the edit wrote gets its old value
     // back. True when something was put back.

@@ -12,7 +12,6 @@ using namespace zr750::test;
 
 namespace {
 
-
 TEST(NameFile, DefaultRecordBytes) {
     QTemporaryDir dir;
     const QString p = dir.filePath("ZR7NAME.DAT");
@@ -20,11 +19,15 @@ TEST(NameFile, DefaultRecordBytes) {
     const QByteArray all = fileBytes(p);
     ASSERT_EQ(all.size(), 32 * 128);
     // "機器番号0" is 9 bytes in Shift-JIS; then eight "TSn" of 3 bytes, each behind its count.
-    QByteArray expect = QByteArray("\x09\x00", 2) + QByteArray("\x8B\x40\x8A\xED\x94\xD4\x8D\x86" "0");
+    QByteArray expect = QByteArray("\x09\x00", 2) + QByteArray(
+                                                        "\x8B\x40\x8A\xED\x94\xD4\x8D\x86"
+                                                        "0");
     for (int k = 1; k <= 8; ++k) expect += QByteArray("\x03\x00", 2) + "TS" + QByteArray::number(k);
     ASSERT_EQ(expect.size(), 51);
     EXPECT_EQ(all.left(128), expect + QByteArray(128 - 51, '\0'));
-    EXPECT_EQ(all.mid(31 * 128, 12), QByteArray("\x0A\x00\x8B\x40\x8A\xED\x94\xD4\x8D\x86" "31", 12));
+    EXPECT_EQ(all.mid(31 * 128, 12), QByteArray("\x0A\x00\x8B\x40\x8A\xED\x94\xD4\x8D\x86"
+                                                "31",
+                                                12));
     const auto back = loadUnitNames(p);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->badRecords, 0);
@@ -60,7 +63,7 @@ TEST(NameFile, CorruptRecordKeepsItsDefaults) {
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     f.seek(128);
     f.write(QByteArray("\x7F\x00", 2));  // a count that runs past the record
-    f.resize(20 * 128);                   // and the file cut short
+    f.resize(20 * 128);                  // and the file cut short
     f.close();
     const auto back = loadUnitNames(p);
     ASSERT_TRUE(back);

@@ -76,7 +76,7 @@ private slots:
             QString file;
             QString message;
         } cases[] = {
-            {&one, u"Setdata/bad.dat"_s, kFormatText},   {&one, u"Setdata/big.dat"_s, kOneUnitKindText},
+            {&one, u"Setdata/bad.dat"_s, kFormatText},         {&one, u"Setdata/big.dat"_s, kOneUnitKindText},
             {&all, u"Setdata/small.dat"_s, kAllUnitsKindText}, {&one, u"Setdata"_s, kFormatText},
             {&one, u"Setdata/missing.dat"_s, kFormatText},
         };
@@ -155,7 +155,8 @@ private slots:
     }
     void saveOntoOwnFilesRefused() {
         QFETCH(QString, target);
-        for (const char *f : {"ZR7INIT.DAT", "ZR7NAME.DAT", "ZR7PW.DAT"}) QVERIFY(writeBytes(QString::fromLatin1(f), f));
+        for (const char *f : {"ZR7INIT.DAT", "ZR7NAME.DAT", "ZR7PW.DAT"})
+            QVERIFY(writeBytes(QString::fromLatin1(f), f));
         QVERIFY(QDir().mkdir(u"History"_s));
         state_->HistoryFilePath = QDir::current().absoluteFilePath(u"History/His.txt"_s);
         QVERIFY(writeBytes(state_->HistoryFilePath, "history"));
@@ -169,7 +170,8 @@ private slots:
         w.Command1[1]->click();
         QCOMPARE(prompts_.texts(), QStringList{saveTargetRefusedText(QDir::current().absoluteFilePath(target))});
         QCOMPARE(refreshes_, 0);
-        for (const char *f : {"ZR7INIT.DAT", "ZR7NAME.DAT", "ZR7PW.DAT"}) QCOMPARE(fileBytes(QString::fromLatin1(f)), QByteArray(f));
+        for (const char *f : {"ZR7INIT.DAT", "ZR7NAME.DAT", "ZR7PW.DAT"})
+            QCOMPARE(fileBytes(QString::fromLatin1(f)), QByteArray(f));
         QCOMPARE(fileBytes(state_->HistoryFilePath), QByteArray("history"));
         QVERIFY(!QFile::exists(u"ZR7TYPE.DAT"_s));
 

@@ -25,12 +25,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kWriteFailed = u"ファイルに書き込み出来ません。ファイルが開かれていないか確認してください。"_s;
-const QString kBadRecords =
-    u"ファイル(ZR7NAME.DAT)の一部が読めませんでした。該当する機器の名称は初期値になります。"_s;
+const QString kBadRecords = u"ファイル(ZR7NAME.DAT)の一部が読めませんでした。該当する機器の名称は初期値になります。"_s;
 
-QByteArray counted(const QByteArray &sjis) {
-    return QByteArray(1, char(sjis.size())) + QByteArray(1, '\0') + sjis;
-}
+QByteArray counted(const QByteArray &sjis) { return QByteArray(1, char(sjis.size())) + QByteArray(1, '\0') + sjis; }
 
 // "機器番号" in Shift-JIS.
 const QByteArray kKikiBangou("\x8B\x40\x8A\xED\x94\xD4\x8D\x86");
@@ -41,7 +38,6 @@ QLineEdit *box(QWidget *dlg, int i) { return dlg->findChild<QLineEdit *>(u"txtNa
 
 class NamesTest : public FolderTest {
     Q_OBJECT
-
 
 private slots:
     void init() { QVERIFY(enterFolder()); }

@@ -179,27 +179,29 @@ private slots:
         QTest::addColumn<QStringList>("steps");  // "current" or "new|again"
         QTest::addColumn<QByteArray>("after");   // empty: unchanged
         QTest::addColumn<QStringList>("messages");
-        QTest::addColumn<int>("stage");          // where it stands at the end; 0 closed
-        QTest::addColumn<int>("selectedBox");    // box focused with its text selected, -1 none
+        QTest::addColumn<int>("stage");        // where it stands at the end; 0 closed
+        QTest::addColumn<int>("selectedBox");  // box focused with its text selected, -1 none
 
         const QByteArray longest(127, 'a');
-        QTest::newRow("first password") << kAbsent << QStringList{u""_s, u"abc|abc"_s} << record("abc")
-                                        << QStringList{} << 0 << -1;
-        QTest::newRow("wrong current") << record("abc") << QStringList{u"ABC"_s} << QByteArray()
-                                       << QStringList{kWrong} << 1 << 0;
-        QTest::newRow("master") << record("abc") << QStringList{u"qezmor"_s, u"x|x"_s} << record("x")
-                                << QStringList{} << 0 << -1;
-        QTest::newRow("master over a damaged file") << QByteArray("\x7F\x00", 2) + QByteArray(126, '\0')
-                                                    << QStringList{u"qezmor"_s, u"x|x"_s} << record("x")
-                                                    << QStringList{} << 0 << -1;
+        QTest::newRow("first password") << kAbsent << QStringList{u""_s, u"abc|abc"_s} << record("abc") << QStringList{}
+                                        << 0 << -1;
+        QTest::newRow("wrong current") << record("abc") << QStringList{u"ABC"_s} << QByteArray() << QStringList{kWrong}
+                                       << 1 << 0;
+        QTest::newRow("master") << record("abc") << QStringList{u"qezmor"_s, u"x|x"_s} << record("x") << QStringList{}
+                                << 0 << -1;
+        QTest::newRow("master over a damaged file")
+            << QByteArray("\x7F\x00", 2) + QByteArray(126, '\0') << QStringList{u"qezmor"_s, u"x|x"_s} << record("x")
+            << QStringList{} << 0 << -1;
         QTest::newRow("new ones differ") << record("abc") << QStringList{u"abc"_s, u"x|y"_s} << QByteArray()
                                          << QStringList{kWrong} << 2 << 1;
-        QTest::newRow("shorter, no residue") << record("abcdefgh") << QStringList{u"abcdefgh"_s, u"ab|ab"_s}
-                                             << record("ab") << QStringList{} << 0 << -1;
-        QTest::newRow("too long") << record("abc") << QStringList{u"abc"_s, QString::fromLatin1(longest) + u"|"_s + QString::fromLatin1(longest)}
+        QTest::newRow("shorter, no residue")
+            << record("abcdefgh") << QStringList{u"abcdefgh"_s, u"ab|ab"_s} << record("ab") << QStringList{} << 0 << -1;
+        QTest::newRow("too long") << record("abc")
+                                  << QStringList{u"abc"_s,
+                                                 QString::fromLatin1(longest) + u"|"_s + QString::fromLatin1(longest)}
                                   << QByteArray() << QStringList{kUnusable} << 2 << 1;
-        QTest::newRow("no Shift-JIS code") << record("abc") << QStringList{u"abc"_s, u"a😀|a😀"_s} << QByteArray()
-                                           << QStringList{kUnusable} << 2 << 1;
+        QTest::newRow("no Shift-JIS code")
+            << record("abc") << QStringList{u"abc"_s, u"a😀|a😀"_s} << QByteArray() << QStringList{kUnusable} << 2 << 1;
         QTest::newRow("unreadable") << kFolder << QStringList{u"qezmor"_s} << QByteArray() << QStringList{kFileFailed}
                                     << 1 << 0;
     }

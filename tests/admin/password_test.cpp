@@ -113,7 +113,8 @@ TEST(StoredPassword, NoFileIsTheEmptyPasswordAndStaysNoFile) {
 TEST(StoredPassword, ComparisonIsExact) {
     const StoredPassword abc{StoredPassword::Text, QStringLiteral("abc")};
     EXPECT_TRUE(abc.matches(QStringLiteral("abc")));
-    for (const char *typed : {"ABC", "abc ", " abc", "ab", "qezmor"}) EXPECT_FALSE(abc.matches(QString::fromLatin1(typed))) << typed;
+    for (const char *typed : {"ABC", "abc ", " abc", "ab", "qezmor"})
+        EXPECT_FALSE(abc.matches(QString::fromLatin1(typed))) << typed;
 }
 
 TEST(StoredPassword, FolderOrFifoOfThatNameCannotBeRead) {

@@ -72,8 +72,8 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<QStringList>("textsSeen");
         QTest::newRow("choose B") << u"A"_s << QStringList{u"ok:B"_s} << u"B"_s << QStringList{u"A"_s};
-        QTest::newRow("default shown when none chosen") << QString() << QStringList{u"ok:B"_s} << u"B"_s
-                                                        << QStringList{u"A"_s};
+        QTest::newRow("default shown when none chosen")
+            << QString() << QStringList{u"ok:B"_s} << u"B"_s << QStringList{u"A"_s};
         QTest::newRow("case differs: asked again, then cancel")
             << u"A"_s << QStringList{u"ok:b"_s, u"cancel"_s} << u"A"_s << QStringList{u"A"_s, u"b"_s};
         QTest::newRow("unknown, then a listed one")

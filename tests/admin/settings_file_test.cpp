@@ -34,7 +34,7 @@ TEST(SettingsFile, BytesOfTheDefaults) {
     EXPECT_EQ(sha256(one), "e07c2316d205924c6230833e39ef51281ae6c0e6a54b068d5139e07fcfc21374");
     const QList<QByteArray> rows = one.split('\n');
     EXPECT_EQ(rows[0], " 0 \r");
-    EXPECT_EQ(rows[1600], " 25 \r");   // P of block 0
+    EXPECT_EQ(rows[1600], " 25 \r");    // P of block 0
     EXPECT_EQ(rows[1800], " 1370 \r");  // a scale top of input range 0
     EXPECT_EQ(rows[1801], "-200 \r");
 
@@ -91,7 +91,9 @@ TEST(SettingsFile, TheRepeatCountBesideStepNineWins) {
 TEST(SettingsFile, StrictValuesAndExactCounts) {
     EXPECT_EQ(parseValues("+5\n007\n\t-3 \r 4"), (std::vector<int16_t>{5, 7, -3, 4}));
     for (const char *bad : {"12a\r\n", "1.5\r\n", "32768\r\n", "-32769\r\n", "1,2\r\n", "1\r\n\r\n2\r\n", "", "\r\n",
-                            "\xEF\xBB\xBF" "1\r\n", "1 2\r\n", "-\r\n"})
+                            "\xEF\xBB\xBF"
+                            "1\r\n",
+                            "1 2\r\n", "-\r\n"})
         EXPECT_FALSE(parseValues(QByteArray(bad))) << bad;
 
     auto t = defaults();
@@ -110,7 +112,7 @@ TEST(SettingsFile, StrictValuesAndExactCounts) {
     // UnitCount is now.
     EXPECT_EQ(allUnitsFixedCount(58496 + 15 * 10), 10);
     EXPECT_TRUE(applyAllUnitsFile(*t, std::vector<int16_t>(58496 + 15 * 10, 3)));
-    EXPECT_EQ(t->param(31, 9), 3);   // D of unit 9
+    EXPECT_EQ(t->param(31, 9), 3);  // D of unit 9
     EXPECT_EQ(t->param(31, 10), before.param(31, 10));
     EXPECT_EQ(t->param(15, 31), 3);  // C of every unit
 }
@@ -175,7 +177,7 @@ TEST(SettingsCopy, BetweenControllers) {
             if (q.unit == 1 && q.code == 0x1234 && q.command == 'P') written = req.mid(8, 4) == "0141";
         }
         EXPECT_EQ(readsOfOne, 1600 + 182);  // the step and block reads of the source
-        EXPECT_EQ(writesToOne, 1843 + 2);         // and the two service sequences' first writes
+        EXPECT_EQ(writesToOne, 1843 + 2);   // and the two service sequences' first writes
         EXPECT_TRUE(written);
     }
     {  // A source item that did not arrive: nothing at all goes to the destination.

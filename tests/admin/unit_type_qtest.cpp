@@ -32,8 +32,7 @@ const QString kAsk = u"ZR-750仕様設定を登録し、ZR-750設定画面上の
 const QString kNo = u"ZR-750仕様設定を登録せず、ZR-750設定画面上の設定値も初期化しません。"_s;
 const QString kWriteFailed =
     u"ファイル(ZR7TYPE.DAT)に書込み出来ません。ファイル(ZR7TYPE.DAT)が開かれていないか確認してください。"_s;
-const QString kBadRecords =
-    u"ファイル(ZR7TYPE.DAT)の一部が読めませんでした。該当する機器の仕様は初期値になります。"_s;
+const QString kBadRecords = u"ファイル(ZR7TYPE.DAT)の一部が読めませんでした。該当する機器の仕様は初期値になります。"_s;
 
 // A default record: range 0, both alarms 0, then −1, 0, −1, −1, −1.
 const QByteArray kDefaultRecord("\0\0\0\0\0\0\xFF\xFF\0\0\xFF\xFF\xFF\xFF\xFF\xFF", 16);
@@ -69,7 +68,6 @@ bool checked(QWidget *w, const QString &name) { return child<QRadioButton>(w, na
 
 class UnitTypeTest : public FolderTest {
     Q_OBJECT
-
 
     void clickOK(QWidget *dlg) { QTest::mouseClick(child<QPushButton>(dlg, u"cmdOK"_s), Qt::LeftButton); }
 
@@ -134,7 +132,7 @@ private slots:
 
     void paging_data() {
         QTest::addColumn<int>("units");
-        QTest::addColumn<QList<int>>("steps");  // values put into updDev, in order
+        QTest::addColumn<QList<int>>("steps");   // values put into updDev, in order
         QTest::addColumn<QList<int>>("firsts");  // first unit shown after each step
         QTest::addColumn<QList<int>>("second");  // 1 when the second frame is shown
         QTest::newRow("5 units") << 5 << QList<int>{0, 2, 4, 6, 2} << QList<int>{0, 2, 4, 4, 2}
@@ -268,7 +266,7 @@ private slots:
         dlg.script = [&](ScriptedSSet &d) {
             QVERIFY(child<QPushButton>(&d, u"cmdCancel"_s)->isVisible());
             child<QComboBox>(&d, u"cmbSSReng_0"_s)->setCurrentIndex(2);
-            child<QSpinBox>(&d, u"updDev"_s)->setValue(2);  // unit 0 taken into memory here
+            child<QSpinBox>(&d, u"updDev"_s)->setValue(2);            // unit 0 taken into memory here
             child<QRadioButton>(&d, u"optLA_1"_s)->setChecked(true);  // unit 2: LA
             clickOK(&d);
         };
@@ -290,8 +288,8 @@ private slots:
             QCOMPARE(dlg.result(), int(QDialog::Rejected));
         } else {
             QByteArray expect = kDefaultRecord.repeated(32);
-            expect[0] = 2;               // unit 0: range 2
-            expect[2 * 16 + 6] = 0;      // unit 2: LoopAlarmNone 0
+            expect[0] = 2;           // unit 0: range 2
+            expect[2 * 16 + 6] = 0;  // unit 2: LoopAlarmNone 0
             expect[2 * 16 + 7] = 0;
             QCOMPARE(fileBytes(kTypeFile), expect);
             QCOMPARE(state_->settings.param(0x02, 0), 25);

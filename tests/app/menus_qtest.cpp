@@ -117,8 +117,8 @@ private slots:
         Run run(home);
         MainDisp *m = run.main();
         for (QAction *a : {m->mnupsel, m->mnuPrint, m->mnuEND, m->mnuName, m->mnuSetDisp, m->mnuNom, m->mnuMin,
-                           m->mnuMax, m->mnuLognameS, m->mnuLognameD, m->mnuLogitv, m->mnuHyst,
-                           m->mnuPassChg, m->mnuComm, m->mnuHelp2, m->mnuAbout})
+                           m->mnuMax, m->mnuLognameS, m->mnuLognameD, m->mnuLogitv, m->mnuHyst, m->mnuPassChg,
+                           m->mnuComm, m->mnuHelp2, m->mnuAbout})
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         SubDisp_Set *set = run.app->settingsScreen();
         for (QAction *a : set->findChildren<QAction *>())
@@ -184,7 +184,7 @@ private slots:
         QVERIFY(!set->isVisible());
 
         run.main()->cmbName->setCurrentIndex(1);
-        st.line.MonitorTable(0x88, 1) = 0;     // stopped: the pattern chosen to run is shown
+        st.line.MonitorTable(0x88, 1) = 0;           // stopped: the pattern chosen to run is shown
         st.settings.ParamTable.at(0x3F).at(1) = 12;  // no pattern 12: the first one instead
         st.edit.SelectedUnit = 0;
         st.edit.SelectedPattern = 7;

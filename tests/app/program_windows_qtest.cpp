@@ -29,17 +29,16 @@ private slots:
         // The frame is taken as 4 px, with a 32 px title bar.
         QTest::newRow("inside: kept") << QRect(100, 100, 400, 300) << QSize() << small << true << QRect()
                                       << QRect(100, 100, 400, 300);
-        QTest::newRow("below the edge: moved up") << QRect(0, 400, 1240, 760) << QSize(600, 400) << large << true
-                                                  << QRect() << QRect(4, 286, 1240, 760);
-        QTest::newRow("too high: made smaller") << QRect(0, 0, 1280, 800) << QSize(600, 400) << small << true
-                                                << QRect() << QRect(4, 32, 1280, 732);
-        QTest::newRow("cannot shrink: title bar kept") << QRect(0, 0, 1400, 900) << QSize(1300, 800) << small << true
-                                                       << QRect() << QRect(4, 32, 1358, 800);
-        QTest::newRow("no place yet: centred on the screen") << QRect(0, 0, 400, 300) << QSize() << small << false
-                                                             << QRect() << QRect(483, 248, 400, 300);
-        QTest::newRow("no place yet: centred on its parent")
-            << QRect(0, 0, 400, 300) << QSize() << small << false << QRect(200, 100, 800, 600)
-            << QRect(400, 250, 400, 300);
+        QTest::newRow("below the edge: moved up")
+            << QRect(0, 400, 1240, 760) << QSize(600, 400) << large << true << QRect() << QRect(4, 286, 1240, 760);
+        QTest::newRow("too high: made smaller")
+            << QRect(0, 0, 1280, 800) << QSize(600, 400) << small << true << QRect() << QRect(4, 32, 1280, 732);
+        QTest::newRow("cannot shrink: title bar kept")
+            << QRect(0, 0, 1400, 900) << QSize(1300, 800) << small << true << QRect() << QRect(4, 32, 1358, 800);
+        QTest::newRow("no place yet: centred on the screen")
+            << QRect(0, 0, 400, 300) << QSize() << small << false << QRect() << QRect(483, 248, 400, 300);
+        QTest::newRow("no place yet: centred on its parent") << QRect(0, 0, 400, 300) << QSize() << small << false
+                                                             << QRect(200, 100, 800, 600) << QRect(400, 250, 400, 300);
     }
     void placeOfAWindow() {
         QFETCH(QRect, wanted);
@@ -61,7 +60,8 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QRect available = w.screen()->availableGeometry();
-        QVERIFY2(available.contains(w.geometry()), qPrintable(u"%1,%2 %3x%4"_s.arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
+        QVERIFY2(available.contains(w.geometry()),
+                 qPrintable(u"%1,%2 %3x%4"_s.arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
         QVERIFY(!w.windowIcon().pixmap(32).isNull());
         // Moved off the screen by hand, it comes back when shown again.
         w.hide();

@@ -31,8 +31,6 @@ using namespace zr750::test;
 
 namespace {
 
-
-
 struct Run {
     ScriptedPrompts prompts;
     FixedClock clock{QDateTime(QDate(2024, 3, 7), QTime(9, 5, 30))};
@@ -51,7 +49,8 @@ struct Run {
     // The communication start-up and, when the units are read at start, the end of that read.
     void communicate() {
         app->communicateStart();
-        if (!QTest::qWaitFor([this] { return app->started() || app->ending(); }, 60000)) qWarning("start-up did not end");
+        if (!QTest::qWaitFor([this] { return app->started() || app->ending(); }, 60000))
+            qWarning("start-up did not end");
     }
     // Starts the program; a specification window that comes up is registered with OK.
     void start() {
@@ -90,8 +89,10 @@ private slots:
         QVERIFY(run.specShown);
         QVERIFY(!run.specCancelVisible);
         QCOMPARE(fileBytes(d.filePath("ZR7TYPE.DAT")).size(), 32 * 16);
-        QCOMPARE(fileBytes(d.filePath("History/His_2024_3_7_9_5.txt")),
-                 QByteArray("\"ZR-750 Alarm History\",\"    Data  : \",\"2024/03/07\"\r\n\"Time\",\"Channel\",\"Contain\"\r\n"));
+        QCOMPARE(
+            fileBytes(d.filePath("History/His_2024_3_7_9_5.txt")),
+            QByteArray(
+                "\"ZR-750 Alarm History\",\"    Data  : \",\"2024/03/07\"\r\n\"Time\",\"Channel\",\"Contain\"\r\n"));
         QCOMPARE(fileBytes(d.filePath("ZR7CHART.DAT")).size(), 136 * 4);
 
         run.communicate();
@@ -112,7 +113,11 @@ private slots:
     void laterStartReadsTheFilesBackAndReplacesTheMinutesHistoryFile() {
         const QDir d(home);
         writeBytes(d.filePath("ZR7INIT.DAT"), QByteArray("\x08\x00\x00\x00\x01\x00\x01\x00", 8));
-        { Run first(home, QStringLiteral("sim")); first.start(); first.app->finish(); }
+        {
+            Run first(home, QStringLiteral("sim"));
+            first.start();
+            first.app->finish();
+        }
         writeBytes(d.filePath("History/His_2024_3_7_9_5.txt"), "events of the earlier run");
         Run run(home, QStringLiteral("sim"));
         run.start();
@@ -121,7 +126,8 @@ private slots:
         QCOMPARE(run.app->state().conn, (ConnectionSettings{8, 0, 1, 1}));
         QCOMPARE(run.app->opuning()->cmbPort->currentText(), QStringLiteral("COM1"));
         QCOMPARE(run.app->opuning()->cmbSpeed->currentText(), QStringLiteral("9600"));
-        QCOMPARE(fileBytes(d.filePath("History/His_2024_3_7_9_5.txt")).left(23), QByteArray("\"ZR-750 Alarm History\","));
+        QCOMPARE(fileBytes(d.filePath("History/His_2024_3_7_9_5.txt")).left(23),
+                 QByteArray("\"ZR-750 Alarm History\","));
 
         // Start-up read forbidden: nothing is read, every unit counts as read.
         run.communicate();
@@ -307,7 +313,7 @@ private slots:
         emit m->cmbName->activated(2);
         QTRY_COMPARE_WITH_TIMEOUT(st.line.SettingsReadMask, 0b101u, 30000);
         QVERIFY(st.settings.StepTable[2][0][0][1] != 0);  // the demo unit's first step has a time
-        QTRY_COMPARE(st.line.Mode, LineMode::Polling);  // polling goes on afterwards
+        QTRY_COMPARE(st.line.Mode, LineMode::Polling);    // polling goes on afterwards
         st.settings.StepTable[2][0][0][1] = 0;
         emit m->cmbName->activated(2);  // read before: nothing is read again
         QCOMPARE(st.settings.StepTable[2][0][0][1], int16_t(0));

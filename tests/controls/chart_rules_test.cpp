@@ -14,9 +14,10 @@ TEST(ChartRules, ValueToRow) {
         int top, bottom;
         int y;
     } cases[] = {
-        {400, 400, 0, 0},   {400.1, 400, 0, 1}, {5000, 400, 0, 1},  {399, 400, 0, 10},  {398, 400, 0, 19},
-        {397, 400, 0, 28},  {200, 400, 0, 1900}, {1, 400, 0, 3790}, {0, 400, 0, 3800},  {-0.1, 400, 0, 3800},
-        {75, 350, -200, 1900}, {-1999, 2000, -200, 3800}, {2000, 2000, -200, 0},
+        {400, 400, 0, 0},      {400.1, 400, 0, 1},   {5000, 400, 0, 1},     {399, 400, 0, 10},
+        {398, 400, 0, 19},     {397, 400, 0, 28},    {200, 400, 0, 1900},   {1, 400, 0, 3790},
+        {0, 400, 0, 3800},     {-0.1, 400, 0, 3800}, {75, 350, -200, 1900}, {-1999, 2000, -200, 3800},
+        {2000, 2000, -200, 0},
     };
     for (const auto &c : cases) EXPECT_EQ(chartY(c.v, c.top, c.bottom), std::optional<int16_t>(c.y)) << c.v;
     EXPECT_EQ(chartY(100, 300, 300), std::nullopt);
@@ -25,7 +26,8 @@ TEST(ChartRules, ValueToRow) {
 
 TEST(ChartRules, AxisLabels) {
     EXPECT_EQ(xScaleLabels(false, 5), QStringList({"0", "5", "10", "15", "20", "25", "30", "35", "40", "45", "50"}));
-    EXPECT_EQ(xScaleLabels(true, 5), QStringList({"0", "75", "150", "225", "300", "375", "450", "525", "600", "675", "750"}));
+    EXPECT_EQ(xScaleLabels(true, 5),
+              QStringList({"0", "75", "150", "225", "300", "375", "450", "525", "600", "675", "750"}));
     EXPECT_EQ(xScaleLabels(true, 60).back(), "9000");
     EXPECT_EQ(xScaleLabels(true, 60)[1], "900");
     EXPECT_EQ(xScaleLabels(false, 1), QStringList({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));

@@ -12,7 +12,6 @@ using namespace zr750::test;
 
 namespace {
 
-
 QByteArray rec(int n, const QByteArray &all) { return all.mid((n - 1) * 4, 4); }
 
 TEST(ChartFile, DefaultBytes) {
@@ -23,7 +22,7 @@ TEST(ChartFile, DefaultBytes) {
     ASSERT_EQ(all.size(), 136 * 4);
     EXPECT_EQ(rec(1, all), QByteArray("\x80\x80\x80\x00", 4));
     EXPECT_EQ(rec(2, all), QByteArray("\xFF\x00\x00\x00", 4));  // 0x0000FF, red in the low byte
-    EXPECT_EQ(rec(34, all), rec(2, all));                        // SV channel 33 takes PV 1's colour
+    EXPECT_EQ(rec(34, all), rec(2, all));                       // SV channel 33 takes PV 1's colour
     EXPECT_EQ(rec(32, all), QByteArray("\x80\x80\xFF\x00", 4));
     EXPECT_EQ(rec(65, all), QByteArray("\x01\x00\x00\x00", 4));
     EXPECT_EQ(rec(66, all), QByteArray("\x05\x00\x00\x00", 4));
@@ -53,7 +52,7 @@ TEST(ChartFile, RoundTripAndOutOfRangeRecords) {
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     f.seek(65 * 4);
     f.write(QByteArray("\x00\x00\x00\x00", 4));  // a period of 0 s would stop the chart's timer
-    f.resize(130 * 4);                            // records 131..136 gone
+    f.resize(130 * 4);                           // records 131..136 gone
     f.close();
     back = loadChartFile(p);
     EXPECT_EQ(back->chart.ChartPeriod, 5);

@@ -164,9 +164,9 @@ private slots:
         w<QRadioButton>(QStringLiteral("optShort"))->click();
         select({3, 35, 5, 37});
         chart->setChartMaxCh(4);
-        chart->setPvCaption(3, QStringLiteral("250"));   // row 94
-        chart->setSvCaption(3, QStringLiteral("50"));    // row 221
-        chart->setStatCaption(3, 0x20);                  // SV not drawn
+        chart->setPvCaption(3, QStringLiteral("250"));  // row 94
+        chart->setSvCaption(3, QStringLiteral("50"));   // row 221
+        chart->setStatCaption(3, 0x20);                 // SV not drawn
         chart->setPvCaption(5, QStringLiteral("250"));
         button(QStringLiteral("cmdRUN"))->click();
         chart->timChart_Timer();
@@ -181,8 +181,8 @@ private slots:
         for (int y = 0; y < 253; ++y) QVERIFY(pixel(1, y) != blue);
 
         chart->setStatCaption(3, 0);
-        chart->setPvCaption(3, QStringLiteral("500"));   // above the top: row 1 → pixel row 0
-        chart->setSvCaption(3, QStringLiteral("-5"));    // below the bottom: last row
+        chart->setPvCaption(3, QStringLiteral("500"));  // above the top: row 1 → pixel row 0
+        chart->setSvCaption(3, QStringLiteral("-5"));   // below the bottom: last row
         chart->timChart_Timer();
         QCOMPARE(chart->x(), 30);
         QCOMPARE(pixel(2, 0), yellow);

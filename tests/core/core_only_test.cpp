@@ -18,8 +18,9 @@ namespace {
 
 TEST(CoreOnly, StartupReadAndThreePollCyclesFillTheTables) {
     const QString device = QStringLiteral("sim");
-    ControllerLink link([&](const QString &n) { return n == QLatin1String("ZR750_COM1") ? device : QString(); },
-                        [](const QString &) { return std::make_unique<SimTransport>(QStringLiteral("--units 0-2 --bitrate 0")); });
+    ControllerLink link(
+        [&](const QString &n) { return n == QLatin1String("ZR750_COM1") ? device : QString(); },
+        [](const QString &) { return std::make_unique<SimTransport>(QStringLiteral("--units 0-2 --bitrate 0")); });
     link.PortName(QStringLiteral("COM1"));
     AppState state;
     state.line.UnitCount = 3;

@@ -24,15 +24,20 @@ using A = LineEngine::Answer;
 
 TEST(LineEngine, TransitionTable) {
     const std::map<std::pair<M, E>, M> allowed = {
-        {{M::Starting, E::BeginStartupRead}, M::StartupRead}, {{M::Starting, E::StartPolling}, M::Polling},
-        {{M::StartupRead, E::JobEnded}, M::Starting},         {{M::Polling, E::BeginTransfer}, M::Transfer},
-        {{M::Polling, E::BeginCopy}, M::Copy},                {{M::Transfer, E::Abort}, M::Aborting},
-        {{M::Transfer, E::JobEnded}, M::Polling},             {{M::Copy, E::Abort}, M::Aborting},
-        {{M::Copy, E::JobEnded}, M::Polling},                 {{M::Aborting, E::JobEnded}, M::Polling},
+        {{M::Starting, E::BeginStartupRead}, M::StartupRead},
+        {{M::Starting, E::StartPolling}, M::Polling},
+        {{M::StartupRead, E::JobEnded}, M::Starting},
+        {{M::Polling, E::BeginTransfer}, M::Transfer},
+        {{M::Polling, E::BeginCopy}, M::Copy},
+        {{M::Transfer, E::Abort}, M::Aborting},
+        {{M::Transfer, E::JobEnded}, M::Polling},
+        {{M::Copy, E::Abort}, M::Aborting},
+        {{M::Copy, E::JobEnded}, M::Polling},
+        {{M::Aborting, E::JobEnded}, M::Polling},
     };
     const M modes[] = {M::Starting, M::StartupRead, M::Polling, M::Transfer, M::Copy, M::Aborting, M::Ending};
-    const E events[] = {E::BeginStartupRead, E::StartPolling, E::BeginTransfer, E::BeginCopy,
-                        E::Abort,            E::JobEnded,     E::End};
+    const E events[] = {E::BeginStartupRead, E::StartPolling, E::BeginTransfer, E::BeginCopy, E::Abort,
+                        E::JobEnded,         E::End};
     for (M m : modes)
         for (E e : events) {
             std::optional<M> expect;

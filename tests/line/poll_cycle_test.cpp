@@ -81,7 +81,7 @@ TEST(PollCycle, ModesThatMakeNoExchange) {
 
 TEST(PollCycle, PendingWriteTakesTheTickAndCursorResumes) {
     PollFixture f(1);
-    f.ticks(3);  // 0x80, 0x81, 0x82
+    f.ticks(3);              // 0x80, 0x81, 0x82
     f.queueWrite(0, 95, 4);  // pattern to run
     runTask(f.poll->step());
     EXPECT_EQ(transferMode(f.state.line, f.state.edit), TransferIdle);
@@ -110,7 +110,7 @@ TEST(PollCycle, SilentUnitsWriteAlternatesWithThePoll) {
         }
     EXPECT_EQ(writes, 44);
     EXPECT_EQ(transferMode(f.state.line, f.state.edit), TransferWrite);  // still pending
-    EXPECT_EQ(f.refreshes, 2);                            // monitoring went on
+    EXPECT_EQ(f.refreshes, 2);                                           // monitoring went on
     EXPECT_EQ(f.state.line.CommError[0], 0);
     EXPECT_EQ(f.state.line.CommError[1], 1);
     f.deadUnits.clear();

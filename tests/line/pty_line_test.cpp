@@ -38,9 +38,8 @@ protected:
         ASSERT_TRUE(sim.waitForReadyRead(5000));
         const QString pty = QString::fromLocal8Bit(sim.readLine()).trimmed();
         ASSERT_TRUE(pty.startsWith("/dev/pts/")) << pty.toStdString();
-        link = std::make_unique<ControllerLink>([pty](const QString &name) {
-            return name == QLatin1String("ZR750_COM1") ? pty : QString();
-        });
+        link = std::make_unique<ControllerLink>(
+            [pty](const QString &name) { return name == QLatin1String("ZR750_COM1") ? pty : QString(); });
         link->PortName("COM1");
         link->Speed("19200");
         link->DataBits("7");

@@ -24,7 +24,8 @@ TEST(Framing, ExampleReadRequestAndReplyBytes) {
     // The unit's answer of 400 from the same page, accepted as Class..ETX.
     const QByteArray reply = hexBytes("06 20 20 20 30 30 38 30 30 31 39 30 03 32 35 0D");
     QByteArray text;
-    EXPECT_EQ(framing::checkReply(reply, framing::request(" ", " ", " ", "0080", {}), text), framing::ReplyCheck::Valid);
+    EXPECT_EQ(framing::checkReply(reply, framing::request(" ", " ", " ", "0080", {}), text),
+              framing::ReplyCheck::Valid);
     EXPECT_EQ(text, reply.left(13));
 }
 
@@ -33,7 +34,7 @@ TEST(Exchange, RequestFieldsOnTheLine) {
         int unit;
         char cmd;
         uint16_t code;
-        int value;  // -99999: a read
+        int value;          // -99999: a read
         QByteArray expect;  // STX .. ETX
     };
     const Case cases[] = {
@@ -85,11 +86,26 @@ TEST(ControllerLink, ReplyTextRules) {
         {"esc from unit", [](auto &r) { return replyFrame(framing::ESC, r); },
          [](auto &r) { return replyFrame(framing::ESC, r).left(9); }, ReplyEsc},
         {"silence", [](auto &) { return QByteArray(); }, [](auto &) { return QByteArray(); }, ReplyNone},
-        {"bad bcc", [](auto &r) { auto f = replyFrame(framing::ACK, r, "0190"); f[13] = 'X'; return f; },
+        {"bad bcc",
+         [](auto &r) {
+             auto f = replyFrame(framing::ACK, r, "0190");
+             f[13] = 'X';
+             return f;
+         },
          [esc](auto &) { return esc; }, ReplyEsc},
-        {"other address", [](auto &r) { QByteArray o = r; o[1] = '!'; return replyFrame(framing::ACK, o, "0190"); },
+        {"other address",
+         [](auto &r) {
+             QByteArray o = r;
+             o[1] = '!';
+             return replyFrame(framing::ACK, o, "0190");
+         },
          [esc](auto &) { return esc; }, ReplyEsc},
-        {"other data item", [](auto &r) { QByteArray o = r; o[7] = '1'; return replyFrame(framing::ACK, o, "0190"); },
+        {"other data item",
+         [](auto &r) {
+             QByteArray o = r;
+             o[7] = '1';
+             return replyFrame(framing::ACK, o, "0190");
+         },
          [esc](auto &) { return esc; }, ReplyEsc},
         {"cut short", [](auto &r) { return replyFrame(framing::ACK, r, "0190").left(9); },
          [esc](auto &) { return esc; }, ReplyEsc},
@@ -118,9 +134,8 @@ TEST(ControllerLink, ReplyTextRules) {
 
 TEST(ControllerLink, ExtractDataOnlyFromAnAckToARead) {
     ScriptedTransport *peer = nullptr;
-    auto link = linkOver(peer, [](auto &r) {
-        return r[3] == 'P' ? replyFrame(framing::ACK, r) : replyFrame(framing::ACK, r, "FFFB");
-    });
+    auto link = linkOver(
+        peer, [](auto &r) { return r[3] == 'P' ? replyFrame(framing::ACK, r) : replyFrame(framing::ACK, r, "FFFB"); });
     LineState line;
     Exchanger ex(*link, line);
     runTask(ex.exchange(3, ' ', 0x0083, {}));

@@ -176,8 +176,8 @@ TEST(SettingsGroups, CodeOrderCountsAndProgress) {
     EXPECT_EQ(f.progress, kBlocksGroupPositions);
     EXPECT_EQ(codes.mid(0, 6), (QList<uint16_t>{0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x3000}));
     EXPECT_EQ(codes[17], 0x2100);
-    EXPECT_EQ(codes.mid(170), (QList<uint16_t>{0x6A00, 0x6A01, 0x6B00, 0x6B01, 0x6C00, 0x6C01, 0x6D00, 0x6D01,
-                                               0x6E00, 0x6E01, 0x6F00, 0x6F01}));
+    EXPECT_EQ(codes.mid(170), (QList<uint16_t>{0x6A00, 0x6A01, 0x6B00, 0x6B01, 0x6C00, 0x6C01, 0x6D00, 0x6D01, 0x6E00,
+                                               0x6E01, 0x6F00, 0x6F01}));
     EXPECT_EQ(f.settings.TsBlockTable[4][15][1], 0x6F01 & 0x7FFF);
 
     f.peer->requests.clear();
@@ -309,7 +309,9 @@ TEST(PendingWrite, ServiceSequenceGoesFirstForOutputLimits) {
         QList<QByteArray> sent;
         for (const auto &r : f.peer->requests) sent << r.mid(3, r.size() - 7);  // command .. data
         QList<QByteArray> expect{"P00007039", "a0030"};
-        if (revision != 1183) expect << "qF7E84904" << "qF7EAFFFB";
+        if (revision != 1183)
+            expect << "qF7E84904"
+                   << "qF7EAFFFB";
         expect << "P001C0064";
         EXPECT_EQ(sent, expect) << revision;
         EXPECT_EQ(transferMode(f.line, f.edit), TransferIdle);
@@ -347,9 +349,9 @@ TEST(FormatValue, Kinds) {
         const char *text;
     };
     const Case cases[] = {
-        {0, -32768, 0, "-32768"}, {1, 0, 0, "0.0"},       {1, -5, 0, "-0.5"},     {2, -5, 0, "-0.05"},
-        {3, 1234, 0, "1.234"},    {5, 125, 0, "02:05"},   {5, 5999, 0, "99:59"},  {4, 1234, 0, "1234"},
-        {4, 1234, 1, "123.4"},    {4, 1234, 2, "12.34"},  {4, 1234, 3, ""},       {2, 12345, 0, "123.45"},
+        {0, -32768, 0, "-32768"}, {1, 0, 0, "0.0"},      {1, -5, 0, "-0.5"},    {2, -5, 0, "-0.05"},
+        {3, 1234, 0, "1.234"},    {5, 125, 0, "02:05"},  {5, 5999, 0, "99:59"}, {4, 1234, 0, "1234"},
+        {4, 1234, 1, "123.4"},    {4, 1234, 2, "12.34"}, {4, 1234, 3, ""},      {2, 12345, 0, "123.45"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatValue(c.kind, c.v, c.unit, specs, settings), QString::fromUtf8(c.text)) << c.kind << " " << c.v;

@@ -24,13 +24,15 @@ struct HistoryFixture {
     HistoryFixture() {
         state.HistoryFilePath = dir.filePath("His.txt");
         QObject::connect(&history, &AlarmHistory::rowWritten, [this](int r) { rows << r; });
-        QObject::connect(&history, &AlarmHistory::eventWritten,
-                         [this](const QDateTime &t, int u, const QString &name, const QString &kind, bool on,
-                                const QString &text) {
-                             passedOn << QStringLiteral("%1 %2 %3 %4 %5 %6")
-                                             .arg(t.toString(Qt::ISODate)).arg(u).arg(name, kind)
-                                             .arg(on ? "on" : "off", text);
-                         });
+        QObject::connect(
+            &history, &AlarmHistory::eventWritten,
+            [this](const QDateTime &t, int u, const QString &name, const QString &kind, bool on, const QString &text) {
+                passedOn << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                                .arg(t.toString(Qt::ISODate))
+                                .arg(u)
+                                .arg(name, kind)
+                                .arg(on ? "on" : "off", text);
+            });
     }
     void words(int unit, int16_t alarm, int16_t ts) {
         state.line.MonitorTable(0x86, unit) = alarm;
@@ -50,20 +52,27 @@ TEST(AlarmHistory, SwitchOnAndOffLinesExactBytes) {
     f.words(2, 0x04, 0);  // stays on: nothing more
     f.clock.set(QDateTime(QDate(2026, 3, 7), QTime(0, 0, 5)));
     f.words(2, 0, 0);
-    const QByteArray on = "\"3:5:9 PM\",\"\x98\x46\x32\",\"" "\x8C\x78\x95\xF1\x82\x50(\xCA\xDF\xC0\xB0\xDD\xB4\xDD\xC4\xDE)"
-                          "\x82\xCC\x8F\x6F\x97\xCD\x8F\xF3\x91\xD4\x82\xAA" "ON" "\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB5\x82\xBD\x81\x42\"\r\n";
-    const QByteArray off = "\"12:0:5 AM\",\"\x98\x46\x32\",\"" "\x8C\x78\x95\xF1\x82\x50(\xCA\xDF\xC0\xB0\xDD\xB4\xDD\xC4\xDE)"
-                           "\x82\xCC\x8F\x6F\x97\xCD\x8F\xF3\x91\xD4\x82\xAA" "OFF" "\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB5\x82\xBD\x81\x42\"\r\n";
+    const QByteArray on =
+        "\"3:5:9 PM\",\"\x98\x46\x32\",\""
+        "\x8C\x78\x95\xF1\x82\x50(\xCA\xDF\xC0\xB0\xDD\xB4\xDD\xC4\xDE)"
+        "\x82\xCC\x8F\x6F\x97\xCD\x8F\xF3\x91\xD4\x82\xAA"
+        "ON"
+        "\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB5\x82\xBD\x81\x42\"\r\n";
+    const QByteArray off =
+        "\"12:0:5 AM\",\"\x98\x46\x32\",\""
+        "\x8C\x78\x95\xF1\x82\x50(\xCA\xDF\xC0\xB0\xDD\xB4\xDD\xC4\xDE)"
+        "\x82\xCC\x8F\x6F\x97\xCD\x8F\xF3\x91\xD4\x82\xAA"
+        "OFF"
+        "\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB5\x82\xBD\x81\x42\"\r\n";
     EXPECT_EQ(f.file(), on + off);
     EXPECT_EQ(f.rows, (QList<int>{1, 2}));
     EXPECT_EQ(f.state.HistoryRows[0][0], "2026/3/7");
     EXPECT_EQ(f.state.HistoryRows[1][1], "12:0:5 AM");
     EXPECT_EQ(f.state.HistoryRows[1][2], QStringLiteral("炉2"));
     // The same events, with the time the file's lines were made from, go to whoever publishes them.
-    EXPECT_EQ(f.passedOn, (QStringList{QStringLiteral("2026-03-07T15:05:09 2 炉2 Alarm1 on ") +
-                                           historyMessage("Alarm1", -1),
-                                       QStringLiteral("2026-03-07T00:00:05 2 炉2 Alarm1 off ") +
-                                           historyMessage("Alarm1", 0)}));
+    EXPECT_EQ(f.passedOn,
+              (QStringList{QStringLiteral("2026-03-07T15:05:09 2 炉2 Alarm1 on ") + historyMessage("Alarm1", -1),
+                           QStringLiteral("2026-03-07T00:00:05 2 炉2 Alarm1 off ") + historyMessage("Alarm1", 0)}));
 }
 
 TEST(AlarmHistory, ChangesOfOnePollInTableOrder) {
@@ -100,7 +109,9 @@ TEST(AlarmHistory, FileFailureIsToldOnceAndEventsStayInTheRing) {
     f.state.HistoryFilePath = f.dir.filePath("missing/His.txt");
     f.words(0, 0x04, 0);
     f.words(0, 0x0C, 0);
-    EXPECT_EQ(f.prompts.texts(), QStringList{QStringLiteral("ファイルに書き込み出来ません。ファイルが開かれていないか確認してください。")});
+    EXPECT_EQ(
+        f.prompts.texts(),
+        QStringList{QStringLiteral("ファイルに書き込み出来ません。ファイルが開かれていないか確認してください。")});
     EXPECT_EQ(f.state.HistoryRows[1][3], historyMessage("Alarm2", -1));
     EXPECT_EQ(f.state.AlarmState[0][1], -1);  // not retried
 }

@@ -147,7 +147,8 @@ void fillDemo(AppState &s) {
 }
 
 QString describe(QWidget *c) {
-    const QString t = qobject_cast<QLabel *>(c) ? static_cast<QLabel *>(c)->text() : static_cast<QPushButton *>(c)->text();
+    const QString t =
+        qobject_cast<QLabel *>(c) ? static_cast<QLabel *>(c)->text() : static_cast<QPushButton *>(c)->text();
     return u"%1 \"%2\""_s.arg(c->objectName(), t);
 }
 
@@ -334,18 +335,18 @@ void AllMonitorTest::modeVisibility_data() {
     QTest::addColumn<bool>("programShown");
     QTest::addColumn<bool>("tsShown");
     const QString prog = u"ﾌﾟﾛｸﾞﾗﾑﾓｰﾄﾞ"_s, fix = u"定値制御ﾓｰﾄﾞ"_s;
-    QTest::newRow("program, stopped") << int(kProgram) << 0 << u"MANU"_s << u"FIX"_s << prog << u"RUN"_s
-                                      << u"停止中"_s << false << true << true;
+    QTest::newRow("program, stopped") << int(kProgram) << 0 << u"MANU"_s << u"FIX"_s << prog << u"RUN"_s << u"停止中"_s
+                                      << false << true << true;
     QTest::newRow("program, running") << int(kProgram | kRun) << 0 << u"MANU"_s << u"FIX"_s << prog << u"STOP"_s
                                       << u"運転中"_s << false << true << true;
-    QTest::newRow("program, no time signals") << int(kProgram) << -1 << u"MANU"_s << u"FIX"_s << prog << u"RUN"_s
-                                              << u"停止中"_s << false << true << false;
+    QTest::newRow("program, no time signals")
+        << int(kProgram) << -1 << u"MANU"_s << u"FIX"_s << prog << u"RUN"_s << u"停止中"_s << false << true << false;
     QTest::newRow("program, manual") << int(kProgram | kManual) << 0 << u"AUTO"_s << u"FIX"_s << prog << u"RUN"_s
                                      << u"停止中"_s << true << true << true;
     QTest::newRow("fixed value, manual") << int(kManual) << 0 << u"AUTO"_s << u"PROG"_s << fix << u"RUN"_s
                                          << u"停止中"_s << true << false << false;
-    QTest::newRow("fixed value, automatic") << 0 << 0 << u"MANU"_s << u"PROG"_s << fix << u"RUN"_s << u"停止中"_s
-                                            << false << false << false;
+    QTest::newRow("fixed value, automatic")
+        << 0 << 0 << u"MANU"_s << u"PROG"_s << fix << u"RUN"_s << u"停止中"_s << false << false << false;
 }
 
 void AllMonitorTest::modeVisibility() {
@@ -371,8 +372,8 @@ void AllMonitorTest::modeVisibility() {
     QCOMPARE(sc.text(u"lblAMrunstp_5"_s), runstp);
     QCOMPARE(sc.backOf(u"cmdAMmu_5"_s), bgr(manualShown ? 0xC0C0C0 : 0x80FF80));
     QCOMPARE(sc.shown(u"frmAllmanu_5"_s), manualShown);
-    for (const char *name : {"lblAMtime", "lblAMrtime", "lblAMrunstp", "lblAMrptn", "lblAMrstp", "lblAMptn",
-                             "lblAMstp", "cmdAMrun", "cmdAMadv", "cmdAMbadv", "cmdAMhold"})
+    for (const char *name : {"lblAMtime", "lblAMrtime", "lblAMrunstp", "lblAMrptn", "lblAMrstp", "lblAMptn", "lblAMstp",
+                             "cmdAMrun", "cmdAMadv", "cmdAMbadv", "cmdAMhold"})
         QVERIFY2(sc.shown(u"%1_5"_s.arg(QLatin1String(name))) == programShown, name);
     for (int i = 1; i <= 8; ++i) QCOMPARE(sc.shown(u"lblAMts%1_5"_s.arg(i)), tsShown);
     for (const char *name : {"lblAM32ptn_5", "lblAM32stp_5", "lblAM32time_5", "cmdAM32run_5", "cmdAM32stop_5"})
@@ -641,14 +642,14 @@ void AllMonitorTest::pagesLegibleAt1280x800() {
         }
         QVERIFY(cells.size() > 20);
         for (QWidget *c : cells) {
-            const QString t = qobject_cast<QLabel *>(c) ? static_cast<QLabel *>(c)->text()
-                                                       : static_cast<QPushButton *>(c)->text();
+            const QString t =
+                qobject_cast<QLabel *>(c) ? static_cast<QLabel *>(c)->text() : static_cast<QPushButton *>(c)->text();
             const bool isButton = qobject_cast<QPushButton *>(c);
             const int need = c->fontMetrics().horizontalAdvance(t) + (isButton ? 4 : 0);
             const int has = isButton ? c->width() : c->contentsRect().width();
-            QVERIFY2(need <= has, qPrintable(u"%1 %2 needs %3 px, has %4"_s.arg(QLatin1String(p.name), describe(c))
-                                                        .arg(need)
-                                                        .arg(has)));
+            QVERIFY2(
+                need <= has,
+                qPrintable(u"%1 %2 needs %3 px, has %4"_s.arg(QLatin1String(p.name), describe(c)).arg(need).arg(has)));
             QVERIFY2(c->fontMetrics().height() <= c->height(),
                      qPrintable(u"%1 %2 too low"_s.arg(QLatin1String(p.name), describe(c))));
         }
@@ -657,8 +658,8 @@ void AllMonitorTest::pagesLegibleAt1280x800() {
                 const QRect ra(cells[a]->mapTo(&sc.main, QPoint()), cells[a]->size());
                 const QRect rb(cells[b]->mapTo(&sc.main, QPoint()), cells[b]->size());
                 if (cells[a]->isAncestorOf(cells[b]) || cells[b]->isAncestorOf(cells[a])) continue;
-                QVERIFY2(!ra.intersects(rb), qPrintable(u"%1: %2 overlaps %3"_s.arg(QLatin1String(p.name), describe(cells[a]),
-                                                                                   describe(cells[b]))));
+                QVERIFY2(!ra.intersects(rb), qPrintable(u"%1: %2 overlaps %3"_s.arg(
+                                                 QLatin1String(p.name), describe(cells[a]), describe(cells[b]))));
             }
     }
 }

@@ -51,7 +51,8 @@ QByteArray zeros(int units) {
 
 TEST(LogFile, HeaderBytes) {
     const QByteArray h = logHeader(defaultUnitNames());
-    const QByteArray line1 = hex("22 5A 52 2D 37 35 30 20 90 A7 8C E4 93 FC 97 CD 92 6C 28 50 56 29 C3 DE B0 C0 22 0D 0A");
+    const QByteArray line1 =
+        hex("22 5A 52 2D 37 35 30 20 90 A7 8C E4 93 FC 97 CD 92 6C 28 50 56 29 C3 DE B0 C0 22 0D 0A");
     EXPECT_EQ(h.left(29), line1);
     const QByteArray line2 = h.mid(29);
     EXPECT_EQ(line2.size(), 959);
@@ -69,8 +70,9 @@ TEST(LogFile, QuoteInAUnitNameIsDoubled) {
 
 TEST(LogFile, RowBytesByInputRangeAndDecimals) {
     const AppState st = example();
-    const QByteArray expected = QByteArray("\"2024/03/07\",\"9:5:7 AM\",\"400\",\"398\",\"125.0\",\"123.4\","
-                                           "\"50.00\",\"12.34\",\"-0.001\",\"-1.999\",\"\",\"\"") +
+    const QByteArray expected = QByteArray(
+                                    "\"2024/03/07\",\"9:5:7 AM\",\"400\",\"398\",\"125.0\",\"123.4\","
+                                    "\"50.00\",\"12.34\",\"-0.001\",\"-1.999\",\"\",\"\"") +
                                 zeros(27) + "\r\n";
     const QByteArray row = logRow(at(2024, 3, 7, 9, 5, 7), st);
     EXPECT_EQ(row, expected);
@@ -100,18 +102,21 @@ TEST(LogFile, RowTimeOnATwelveHourClock) {
         QTime t;
         const char *text;
     } cases[] = {
-        {QTime(0, 0, 10), "12:0:10 AM"}, {QTime(12, 0, 0), "12:0:0 PM"}, {QTime(23, 59, 59), "11:59:59 PM"},
+        {QTime(0, 0, 10), "12:0:10 AM"},    {QTime(12, 0, 0), "12:0:0 PM"}, {QTime(23, 59, 59), "11:59:59 PM"},
         {QTime(11, 59, 59), "11:59:59 AM"}, {QTime(13, 5, 0), "1:5:0 PM"},
     };
     for (const auto &c : cases) {
         const QByteArray row = logRow(QDateTime(QDate(2024, 12, 31), c.t), AppState{});
-        EXPECT_TRUE(row.startsWith(QByteArray("\"2024/12/31\",\"") + c.text + "\",")) << c.text << " " << row.left(40).constData();
+        EXPECT_TRUE(row.startsWith(QByteArray("\"2024/12/31\",\"") + c.text + "\","))
+            << c.text << " " << row.left(40).constData();
     }
 }
 
 TEST(LogFile, DefaultName) {
-    EXPECT_EQ(defaultLogName(QStringLiteral("/h"), at(2024, 3, 7, 9, 5, 7)), QStringLiteral("/h/Logging/240307_0905.csv"));
-    EXPECT_EQ(defaultLogName(QStringLiteral("/h"), at(2031, 12, 1, 23, 59, 59)), QStringLiteral("/h/Logging/311201_2359.csv"));
+    EXPECT_EQ(defaultLogName(QStringLiteral("/h"), at(2024, 3, 7, 9, 5, 7)),
+              QStringLiteral("/h/Logging/240307_0905.csv"));
+    EXPECT_EQ(defaultLogName(QStringLiteral("/h"), at(2031, 12, 1, 23, 59, 59)),
+              QStringLiteral("/h/Logging/311201_2359.csv"));
 }
 
 TEST(LogFile, TargetsThatMustNotBeOverwritten) {
@@ -148,7 +153,8 @@ TEST(LogFile, TargetsThatMustNotBeOverwritten) {
         {d.filePath("ZR7LOG.DAT"), false},         // it would pass for a data file
         {QString(), false},
     };
-    for (const auto &c : cases) EXPECT_EQ(acceptableLogTarget(c.path, home.path(), history), c.ok) << c.path.toStdString();
+    for (const auto &c : cases)
+        EXPECT_EQ(acceptableLogTarget(c.path, home.path(), history), c.ok) << c.path.toStdString();
 }
 
 // Writes the first `room` bytes it is given, then fails, as a full disk does.
@@ -261,8 +267,11 @@ QStringList runSchedule(int interval, const QDateTime &start, const QDateTime &e
 
 TEST(LogSchedule, RowTimes) {
     const QDate d(2024, 3, 7);
-    const auto T = [&](int h, int m, int s, int ms = 0, int days = 0) { return QDateTime(d.addDays(days), QTime(h, m, s, ms)); };
-    EXPECT_EQ(runSchedule(1, T(10, 0, 0), T(10, 0, 3, 800)), QStringList({"10:00:00", "10:00:01", "10:00:02", "10:00:03"}));
+    const auto T = [&](int h, int m, int s, int ms = 0, int days = 0) {
+        return QDateTime(d.addDays(days), QTime(h, m, s, ms));
+    };
+    EXPECT_EQ(runSchedule(1, T(10, 0, 0), T(10, 0, 3, 800)),
+              QStringList({"10:00:00", "10:00:01", "10:00:02", "10:00:03"}));
     EXPECT_EQ(runSchedule(20, T(23, 59, 50), T(0, 0, 39, 800, 1)), QStringList({"23:59:50", "+00:00:10", "+00:00:30"}));
     EXPECT_EQ(runSchedule(5, T(12, 0, 0), T(12, 0, 14, 800), Step{T(12, 0, 4, 800), T(12, 0, 7, 200)}),
               QStringList({"12:00:00", "12:00:07", "12:00:12"}));
@@ -282,8 +291,9 @@ TEST(LogSchedule, StopAndStartNextDay) {
     s.start(QDateTime(d, QTime(23, 59, 45)).toSecsSinceEpoch(), 10);
     EXPECT_FALSE(s.tick(QDateTime(d, QTime(23, 59, 54, 800)).toSecsSinceEpoch()));
     EXPECT_TRUE(s.tick(QDateTime(d, QTime(23, 59, 55)).toSecsSinceEpoch()));
-    EXPECT_EQ(runSchedule(10, QDateTime(d.addDays(1), QTime(10, 0, 0)), QDateTime(d.addDays(1), QTime(10, 0, 12)),
-                          Step{QDateTime(d.addDays(1), QTime(10, 0, 9, 900)), QDateTime(d.addDays(1), QTime(10, 0, 11, 100))}),
+    EXPECT_EQ(runSchedule(
+                  10, QDateTime(d.addDays(1), QTime(10, 0, 0)), QDateTime(d.addDays(1), QTime(10, 0, 12)),
+                  Step{QDateTime(d.addDays(1), QTime(10, 0, 9, 900)), QDateTime(d.addDays(1), QTime(10, 0, 11, 100))}),
               QStringList({"10:00:00", "10:00:11"}));
 }
 

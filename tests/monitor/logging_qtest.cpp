@@ -207,7 +207,8 @@ private slots:
         QVERIFY(QDir(QStringLiteral("Logging")).removeRecursively());
         tickAt(QTime(9, 5, 15));
         tickAt(QTime(9, 5, 16));
-        QCOMPARE(prompts_.texts(), (QStringList{msg::kInitWriteFailed, msg::logRecreated(path), msg::kInitWriteFailed}));
+        QCOMPARE(prompts_.texts(),
+                 (QStringList{msg::kInitWriteFailed, msg::logRecreated(path), msg::kInitWriteFailed}));
     }
 
     // Whatever has taken the log file's place since the last row.
@@ -228,7 +229,8 @@ private slots:
         main->mnulogin->trigger();
         const QString path = log->logFileName();
         const QByteArray chart = fileBytes(QStringLiteral("ZR7CHART.DAT"));
-        if (swap == 1) QVERIFY(QDir(QStringLiteral("Logging")).removeRecursively() && QDir().mkdir(QStringLiteral("Logging")));
+        if (swap == 1)
+            QVERIFY(QDir(QStringLiteral("Logging")).removeRecursively() && QDir().mkdir(QStringLiteral("Logging")));
         else QVERIFY(QFile::remove(path));
         if (swap == 2) QVERIFY(QFile::link(home + QStringLiteral("/ZR7CHART.DAT"), path));
         if (swap == 3) QCOMPARE(::link("ZR7NAME.DAT", QFile::encodeName(path).constData()), 0);
@@ -245,7 +247,8 @@ private slots:
         }
         // Made again with its header, and the operator told once.
         QCOMPARE(prompts_.texts(), QStringList{msg::logRecreated(path)});
-        const QByteArray expected = logHeader(state_->UnitNames) + logRow(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 8)), *state_) +
+        const QByteArray expected = logHeader(state_->UnitNames) +
+                                    logRow(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 8)), *state_) +
                                     logRow(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 9)), *state_);
         QCOMPARE(fileBytes(path), expected);
     }

@@ -99,13 +99,13 @@ TEST(ProfileModel, WhatIsDrawnAndMarked) {
         bool mark;
     };
     const Case cases[] = {
-        {0, 1, 3, false, -1, false},                     // fixed value
-        {kRun, 1, 3, false, -1, false},                  // fixed value, running bit left over
-        {kProgram, 1, 3, true, 3, false},                // stopped: no marking
-        {kProgram | kRun, 1, 3, true, 3, true},          // running in automatic
+        {0, 1, 3, false, -1, false},             // fixed value
+        {kRun, 1, 3, false, -1, false},          // fixed value, running bit left over
+        {kProgram, 1, 3, true, 3, false},        // stopped: no marking
+        {kProgram | kRun, 1, 3, true, 3, true},  // running in automatic
         {kProgram | kRun | kManual, 1, 3, true, 3, false},
-        {kProgram | kRun, 12, 3, false, -1, false},      // no such pattern
-        {kProgram | kRun, 1, 11, true, -1, false},       // no such step
+        {kProgram | kRun, 12, 3, false, -1, false},  // no such pattern
+        {kProgram | kRun, 1, 11, true, -1, false},   // no such step
     };
     for (const Case &c : cases) {
         auto s = fresh();

@@ -18,15 +18,24 @@ TEST(OperationCommands, DecisionByTheStatusShown) {
         int16_t status;
         CommandDecision expect;
     } cases[] = {
-        {Command::RunToggle, 0x09, {K::Queue, 98, 0}},  {Command::RunToggle, 0x01, {K::Queue, 98, 1}},
-        {Command::Run, 0x09, {}},                       {Command::Run, 0x01, {K::Queue, 98, 1}},
-        {Command::Stop, 0x01, {}},                      {Command::Stop, 0x09, {K::Queue, 98, 0}},
-        {Command::Hold, 0x19, {K::Queue, 98, 1}},       {Command::Hold, 0x09, {K::Queue, 99, 1}},
-        {Command::Advance, 0x0D, {K::Refuse}},          {Command::Advance, 0x09, {K::Queue, 96, 1}},
-        {Command::StepBack, 0x0D, {K::Refuse}},         {Command::StepBack, 0x09, {K::Queue, 100, 1}},
-        {Command::AutoTune, 0x05, {K::Queue, 101, 0}},  {Command::AutoTune, 0x01, {K::Queue, 101, 1}},
-        {Command::AutoManual, 0x03, {K::Queue, 102, 0}}, {Command::AutoManual, 0x01, {K::Queue, 102, 1}},
-        {Command::ProgFix, 0x00, {K::Queue, 97, 1}},    {Command::ProgFix, 0x01, {K::Queue, 97, 0}},
+        {Command::RunToggle, 0x09, {K::Queue, 98, 0}},
+        {Command::RunToggle, 0x01, {K::Queue, 98, 1}},
+        {Command::Run, 0x09, {}},
+        {Command::Run, 0x01, {K::Queue, 98, 1}},
+        {Command::Stop, 0x01, {}},
+        {Command::Stop, 0x09, {K::Queue, 98, 0}},
+        {Command::Hold, 0x19, {K::Queue, 98, 1}},
+        {Command::Hold, 0x09, {K::Queue, 99, 1}},
+        {Command::Advance, 0x0D, {K::Refuse}},
+        {Command::Advance, 0x09, {K::Queue, 96, 1}},
+        {Command::StepBack, 0x0D, {K::Refuse}},
+        {Command::StepBack, 0x09, {K::Queue, 100, 1}},
+        {Command::AutoTune, 0x05, {K::Queue, 101, 0}},
+        {Command::AutoTune, 0x01, {K::Queue, 101, 1}},
+        {Command::AutoManual, 0x03, {K::Queue, 102, 0}},
+        {Command::AutoManual, 0x01, {K::Queue, 102, 1}},
+        {Command::ProgFix, 0x00, {K::Queue, 97, 1}},
+        {Command::ProgFix, 0x01, {K::Queue, 97, 0}},
         {Command::ProgFix, 0x02, {K::Refuse}},
     };
     for (const auto &c : cases) EXPECT_EQ(commandFor(c.c, c.status), c.expect) << int(c.c) << " " << c.status;

@@ -89,13 +89,15 @@ private slots:
 
         // The same as the document asks for them: what is refused is not then read by the document
         // itself, so the help shows at once.
-        help.showHtml(u"<img src=\"/dev/zero\"><img src=\"fifo.png\"><img src=\"zero.png\"><img src=\"a.png\">"_s, folder);
+        help.showHtml(u"<img src=\"/dev/zero\"><img src=\"fifo.png\"><img src=\"zero.png\"><img src=\"a.png\">"_s,
+                      folder);
         QTextDocument *doc = help.txtHelp->document();
         for (const QString &src : {u"/dev/zero"_s, u"fifo.png"_s, u"../outside.png"_s})
             QCOMPARE(doc->resource(QTextDocument::ImageResource, QUrl(src)).toByteArray(), QByteArray());
         // The built-in copy loads nothing from anywhere.
         help.showHtml(u"<img src=\"a.png\">"_s);
-        QCOMPARE(help.txtHelp->loadResource(QTextDocument::ImageResource, QUrl(u"a.png"_s)).toByteArray(), QByteArray());
+        QCOMPARE(help.txtHelp->loadResource(QTextDocument::ImageResource, QUrl(u"a.png"_s)).toByteArray(),
+                 QByteArray());
     }
 
     void helpFileThatIsNoFile() {
@@ -126,8 +128,9 @@ private slots:
         QFETCH(QString, what);
         QFETCH(QStringList, found);
         dlgHelp help;
-        help.showHtml(u"<h2>ﾛｷﾞﾝｸﾞ(L)</h2><p>ロギングの開始</p><p>ZR7PW.DAT と ＺＲ７ＣＨＡＲＴ．ＤＡＴ</p>"
-                      "<table><tr><td>パスワード</td></tr></table>"_s);
+        help.showHtml(
+            u"<h2>ﾛｷﾞﾝｸﾞ(L)</h2><p>ロギングの開始</p><p>ZR7PW.DAT と ＺＲ７ＣＨＡＲＴ．ＤＡＴ</p>"
+            "<table><tr><td>パスワード</td></tr></table>"_s);
         QCOMPARE(matches(help, what), found);
         QCOMPARE(help.lblFind->text(), found.isEmpty() ? u"見つかりません"_s : QString());
     }

@@ -18,16 +18,16 @@ private slots:
         QTest::addColumn<QSizeF>("page");
         QTest::addColumn<int>("orientation");
         QTest::addColumn<QSizeF>("printed");
-        QTest::newRow("wide window, full width") << QSizeF(1280, 800) << QSizeF(13699, 9583) << int(QPageLayout::Landscape)
-                                                 << QSizeF(13699, 8561.875);
-        QTest::newRow("nearly square, full height") << QSizeF(1200, 1000) << QSizeF(13699, 9583)
-                                                    << int(QPageLayout::Landscape) << QSizeF(11499.6, 9583);
+        QTest::newRow("wide window, full width")
+            << QSizeF(1280, 800) << QSizeF(13699, 9583) << int(QPageLayout::Landscape) << QSizeF(13699, 8561.875);
+        QTest::newRow("nearly square, full height")
+            << QSizeF(1200, 1000) << QSizeF(13699, 9583) << int(QPageLayout::Landscape) << QSizeF(11499.6, 9583);
         QTest::newRow("tall window") << QSizeF(800, 1280) << QSizeF(9583, 13699) << int(QPageLayout::Portrait)
                                      << QSizeF(8561.875, 13699);
-        QTest::newRow("square goes portrait") << QSizeF(1000, 1000) << QSizeF(9583, 13699)
-                                              << int(QPageLayout::Portrait) << QSizeF(9583, 9583);
-        QTest::newRow("same proportions, by width") << QSizeF(200, 100) << QSizeF(200, 100)
-                                                    << int(QPageLayout::Landscape) << QSizeF(200, 100);
+        QTest::newRow("square goes portrait")
+            << QSizeF(1000, 1000) << QSizeF(9583, 13699) << int(QPageLayout::Portrait) << QSizeF(9583, 9583);
+        QTest::newRow("same proportions, by width")
+            << QSizeF(200, 100) << QSizeF(200, 100) << int(QPageLayout::Landscape) << QSizeF(200, 100);
     }
     void scaledToThePage() {
         QFETCH(QSizeF, picture);

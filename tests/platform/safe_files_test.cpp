@@ -25,7 +25,8 @@ protected:
         home_ = QDir(tmp_.path()).filePath("home");
         ASSERT_TRUE(QDir().mkpath(at("History")));
         ASSERT_TRUE(QDir().mkpath(at("Setdata/dir")));
-        for (const char *f : {"ZR7INIT.DAT", "ZR7NAME.DAT", "ZR7PW.DAT", "ZR7CHART.DAT"}) ASSERT_TRUE(writeBytes(at(f), f));
+        for (const char *f : {"ZR7INIT.DAT", "ZR7NAME.DAT", "ZR7PW.DAT", "ZR7CHART.DAT"})
+            ASSERT_TRUE(writeBytes(at(f), f));
         history_ = at("History/His.txt");
         ASSERT_TRUE(writeBytes(history_, "history"));
         ASSERT_TRUE(writeBytes(at("Setdata/a.dat"), "a"));

@@ -51,8 +51,9 @@ TEST(DataFiles, ApplicationFolderFirstThenInstalledShare) {
         }
 
         const QString expected = c.expected == Home ? homeFile : c.expected == Share ? shareFile : QString();
-        EXPECT_EQ(findDataFile(name, root.filePath(QStringLiteral("home")), root.filePath(QStringLiteral("prefix/bin"))),
-                  expected)
+        EXPECT_EQ(
+            findDataFile(name, root.filePath(QStringLiteral("home")), root.filePath(QStringLiteral("prefix/bin"))),
+            expected)
             << c.what;
     }
 }

@@ -28,7 +28,8 @@ QByteArray field(const QByteArray &json, const QByteArray &key) {
     const qsizetype from = at + k.size();
     qsizetype to = from;
     if (json[from] == '"') to = json.indexOf('"', from + 1) + 1;
-    else while (to < json.size() && json[to] != ',' && json[to] != '}') ++to;
+    else
+        while (to < json.size() && json[to] != ',' && json[to] != '}') ++to;
     return json.mid(from, to - from);
 }
 
@@ -162,8 +163,8 @@ TEST_F(BrokerTest, EventsArriveInOrderAndStopSaysOffline) {
     std::vector<int> expected(300);
     for (int i = 0; i < 300; ++i) expected[i] = i;
     EXPECT_EQ(eventNumbers({events.begin(), events.begin() + 300}), expected);
-    EXPECT_EQ(events[0], eventPayload({kStart, 1, QStringLiteral("炉1"), QStringLiteral("TS1"), true,
-                                       QStringLiteral("event 0")}));
+    EXPECT_EQ(events[0],
+              eventPayload({kStart, 1, QStringLiteral("炉1"), QStringLiteral("TS1"), true, QStringLiteral("event 0")}));
     EXPECT_EQ(field(events[300], "text"), "\"通信異常が発生しました。\"");
     EXPECT_EQ(field(events[301], "text"), "\"通信異常が解消されました。\"");
     EXPECT_EQ(field(events[301], "kind"), "\"CommError\"");

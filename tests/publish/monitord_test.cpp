@@ -21,7 +21,8 @@ struct Service {
     explicit Service(int port) {
         QFile conf(QDir(home.path()).filePath("zr750-monitor.conf"));
         EXPECT_TRUE(conf.open(QIODevice::WriteOnly));
-        conf.write(QByteArray("[mqtt]\nhost = 127.0.0.1\nport = ") + QByteArray::number(port) + "\nprefix = plant/line1\n");
+        conf.write(QByteArray("[mqtt]\nhost = 127.0.0.1\nport = ") + QByteArray::number(port) +
+                   "\nprefix = plant/line1\n");
         conf.close();
         // Two units, start-up read off: polling begins at once.
         QFile init(QDir(home.path()).filePath("ZR7INIT.DAT"));
@@ -63,7 +64,8 @@ TEST(Monitord, PublishesEveryUnitAndGoesOfflineWhenKilled) {
     ASSERT_TRUE(sub.connected());
     Service service(broker.port());
     service.start();
-    ASSERT_TRUE(sub.waitFor([](const auto &got) { return hasUnit(got, 0) && hasUnit(got, 1); }, std::chrono::seconds(20)))
+    ASSERT_TRUE(
+        sub.waitFor([](const auto &got) { return hasUnit(got, 0) && hasUnit(got, 1); }, std::chrono::seconds(20)))
         << service.log().toStdString();
     EXPECT_TRUE(sub.waitFor([](const auto &got) {
         for (const auto &m : got)
@@ -71,11 +73,13 @@ TEST(Monitord, PublishesEveryUnitAndGoesOfflineWhenKilled) {
         return false;
     }));
     ::kill(pid_t(service.proc.processId()), SIGKILL);
-    EXPECT_TRUE(sub.waitFor([](const auto &got) {
-        for (const auto &m : got)
-            if (m.topic == "plant/line1/status" && m.payload.contains("\"offline\"")) return true;
-        return false;
-    }, std::chrono::seconds(90)));  // the broker gives up on the station after 1.5 × keepalive
+    EXPECT_TRUE(sub.waitFor(
+        [](const auto &got) {
+            for (const auto &m : got)
+                if (m.topic == "plant/line1/status" && m.payload.contains("\"offline\"")) return true;
+            return false;
+        },
+        std::chrono::seconds(90)));  // the broker gives up on the station after 1.5 × keepalive
 }
 
 TEST(Monitord, BrokerAbsentAtStartChangesNothingOnTheLine) {
@@ -89,7 +93,8 @@ TEST(Monitord, BrokerAbsentAtStartChangesNothingOnTheLine) {
     ASSERT_TRUE(broker.start());
     Subscriber sub(broker.port(), "plant/line1/#");
     ASSERT_TRUE(sub.connected());
-    EXPECT_TRUE(sub.waitFor([](const auto &got) { return hasUnit(got, 0) && hasUnit(got, 1); }, std::chrono::seconds(40)))
+    EXPECT_TRUE(
+        sub.waitFor([](const auto &got) { return hasUnit(got, 0) && hasUnit(got, 1); }, std::chrono::seconds(40)))
         << (log + service.log()).toStdString();
     service.proc.terminate();  // SIGTERM: in order
     EXPECT_TRUE(service.proc.waitForFinished(10000));

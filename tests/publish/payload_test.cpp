@@ -77,20 +77,24 @@ TEST(UnitPayload, TimeIsUtcWithMilliseconds) {
 
 TEST(JsonNumber, ShownTextOrNull) {
     const std::pair<const char *, const char *> cases[] = {
-        {"123.4", "123.4"}, {"-0.05", "-0.05"}, {"100", "100"}, {" 7", "7"},  {"0.0", "0.0"},
+        {"123.4", "123.4"}, {"-0.05", "-0.05"}, {"100", "100"}, {" 7", "7"},     {"0.0", "0.0"},
         {"", "null"},       {"-", "null"},      {"1.", "null"}, {"007", "null"}, {"1e3", "null"},
     };
     for (const auto &[in, out] : cases) EXPECT_EQ(jsonNumber(QString::fromLatin1(in)), QByteArray(out)) << in;
 }
 
 TEST(EventPayload, TheHistoryLineAndTheCommunicationError) {
-    const PublishedEvent alarm{kTime, 4, QStringLiteral("炉4"), QStringLiteral("Alarm1"), true,
+    const PublishedEvent alarm{kTime,
+                               4,
+                               QStringLiteral("炉4"),
+                               QStringLiteral("Alarm1"),
+                               true,
                                QStringLiteral("警報１(ﾊﾟﾀｰﾝｴﾝﾄﾞ)の出力状態がONになりました。")};
     EXPECT_EQ(eventPayload(alarm),
               QByteArray(R"({"time":"2026-03-07T09:05:01.250Z","unit":4,"name":"炉4","kind":"Alarm1","on":true,)"
                          R"("text":"警報１(ﾊﾟﾀｰﾝｴﾝﾄﾞ)の出力状態がONになりました。"})"));
-    const PublishedEvent comm{kTime, 31, QStringLiteral("a\tb\n"), QString::fromLatin1(kCommErrorKind), false,
-                              commErrorText(false)};
+    const PublishedEvent comm{
+        kTime, 31, QStringLiteral("a\tb\n"), QString::fromLatin1(kCommErrorKind), false, commErrorText(false)};
     EXPECT_EQ(eventPayload(comm),
               QByteArray(R"({"time":"2026-03-07T09:05:01.250Z","unit":31,"name":"a\u0009b\u000a","kind":"CommError",)"
                          R"("on":false,"text":"通信異常が解消されました。"})"));

@@ -119,7 +119,8 @@ TEST(SettingFields, CaptionsAndListsAsTheUnitShowsThem) {
         {"TS2sel", u"TS2：ﾀｲﾑｼｸﾞﾅﾙ出力/ｽﾃｰﾀｽ出力(HOLD)選択"_s},
         {"Svhold", u"ﾌﾟﾛｸﾞﾗﾑ制御終了時ｽﾃｯﾌﾟ温度設定値(SV)のﾎｰﾙﾄﾞ機能選択"_s},
     };
-    for (const auto &[name, caption] : captions) EXPECT_EQ(fieldByName(QString::fromLatin1(name))->Caption, caption) << name;
+    for (const auto &[name, caption] : captions)
+        EXPECT_EQ(fieldByName(QString::fromLatin1(name))->Caption, caption) << name;
 
     EXPECT_EQ(fieldByName(u"Dp")->ComboItems, (QStringList{u"xxxx"_s, u"xxx.x"_s, u"xx.xx"_s, u"x.xxx"_s}));
     EXPECT_EQ(fieldByName(u"TS1sel")->ComboItems, (QStringList{u"ﾀｲﾑｼｸﾞﾅﾙ出力"_s, u"ｽﾃｰﾀｽ出力(RUN)"_s}));
@@ -302,7 +303,9 @@ TEST_F(Model, OutputPairsReadTheirPartnerInTheSameBlock) {
     auto &blocks = tables->OutputBlockTable[kUnit];
     blocks[2] = {80, 10, 90, -3, 50};
     blocks[3] = {60, 0, 40, 1, 50};
-    const struct { int editItemNo, low, high; } cases[] = {
+    const struct {
+        int editItemNo, low, high;
+    } cases[] = {
         {9, 10, 105},   // Olh: Oll..105
         {10, -5, 80},   // Oll: -5..Olh
         {11, -3, 105},  // Olhb: Ollb..105
@@ -422,15 +425,15 @@ TEST_F(Model, FormatForDisplay) {
         {"3", 3, -1999, 9999, "0.003", false},
         {"-25", 2, -1999, 9999, "-0.25", false},
         {"0", 1, -1999, 9999, "0.0", false},
-        {"0001234", 1, -1999, 9999, "123.4", false},   // seven characters: the last six count
+        {"0001234", 1, -1999, 9999, "123.4", false},  // seven characters: the last six count
         {"9001234", 0, -1999, 9999, "1234", false},
-        {"12.34", 2, -1999, 9999, "12.34", false},     // a text with a point keeps its value
+        {"12.34", 2, -1999, 9999, "12.34", false},  // a text with a point keeps its value
         {"12.7", 0, -1999, 9999, "12", false},
         {"9999", 1, 0, 9999, "999.9", false},
-        {"10000", 1, 0, 9999, "9999", true},           // above: the upper limit, as a raw integer
-        {"-2000", 0, -1999, 9999, "-1999", true},      // below: the lower limit
+        {"10000", 1, 0, 9999, "9999", true},       // above: the upper limit, as a raw integer
+        {"-2000", 0, -1999, 9999, "-1999", true},  // below: the lower limit
         {"0", 1, 1, 9999, "1", true},
-        {"12345678", 0, -1999, 9999, "9999", true},    // cut to 345678
+        {"12345678", 0, -1999, 9999, "9999", true},  // cut to 345678
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -446,7 +449,11 @@ TEST_F(Model, FormatForDisplay) {
 
 TEST_F(Model, StepTimeShownAsHoursAndMinutes) {
     use(kTypeK);
-    const struct { int raw; const char *hours, *minutes; bool outOfRange; } cases[] = {
+    const struct {
+        int raw;
+        const char *hours, *minutes;
+        bool outOfRange;
+    } cases[] = {
         {90, "1", "30", false},
         {5999, "99", "59", false},
         {6000, "99", "0", true},  // 100 hours cannot be shown: the limit instead

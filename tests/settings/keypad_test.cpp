@@ -37,8 +37,8 @@ TEST(Keypad, TypingAndRendering) {
         {"0", 1, 0, 9999, "0.0", false},
         {"05", 0, 0, 100, "5", false},
         {"5~3", 0, -1999, 9999, "-53", false},
-        {"5~", 0, 0, 100, "5", true},         // +/- outside the limits: entry kept
-        {"-", 0, 0, 100, "", false},          // "-" on an empty entry: nothing
+        {"5~", 0, 0, 100, "5", true},  // +/- outside the limits: entry kept
+        {"-", 0, 0, 100, "", false},   // "-" on an empty entry: nothing
         {"12-5", 0, -1999, 9999, "-125", false},
         {"12C", 0, 0, 100, "", false},
         {"1234567890123", 1, 1, 9999, "12345678.9", false},  // a tenth digit is ignored
@@ -54,7 +54,7 @@ TEST(Keypad, TypingAndRendering) {
 }
 
 TEST(Keypad, CurrentValueAsTheEntryShowsIt) {
-    EXPECT_EQ(currentValueText(0, 0, 25), u"2.5"_s);   // P in tenths, shortest
+    EXPECT_EQ(currentValueText(0, 0, 25), u"2.5"_s);  // P in tenths, shortest
     EXPECT_EQ(currentValueText(0, 0, 30), u"3"_s);
     EXPECT_EQ(currentValueText(18, 0, 150), u"2"_s);   // hours
     EXPECT_EQ(currentValueText(18, 1, 150), u"30"_s);  // minutes
@@ -68,8 +68,8 @@ TEST(Keypad, OnlyNumericSettingsAreStored) {
     QList<int> expected;
     for (int n = 0; n <= 31; ++n) expected << n;
     for (int n = 33; n <= 47; ++n) expected << n;
-    for (int n : {50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 66, 67, 68, 69, 70, 72, 73, 74, 75, 77, 78,
-                  80, 86, 95, 103})
+    for (int n : {50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64,
+                  66, 67, 68, 69, 70, 72, 73, 74, 75, 77, 78, 80, 86, 95, 103})
         expected << n;
     EXPECT_EQ(stored, expected);
 }
@@ -136,8 +136,8 @@ TEST(SettingsScreen, SourceOfTheValuesShown) {
         int unit;
         const QString &text;
     } cases[] = {
-        {-1, 0, 5, kSourceFile},          {0, 0, 5, kSourceDefaults},          {-1, 0xFFFFFFFF, 5, kSourceFile},
-        {0, 1u << 5, 5, kSourceUnit},     {0, 1u << 4, 5, kSourceDefaults},    {0, 0x80000000u, 31, kSourceUnit},
+        {-1, 0, 5, kSourceFile},      {0, 0, 5, kSourceDefaults},       {-1, 0xFFFFFFFF, 5, kSourceFile},
+        {0, 1u << 5, 5, kSourceUnit}, {0, 1u << 4, 5, kSourceDefaults}, {0, 0x80000000u, 31, kSourceUnit},
     };
     for (const auto &c : cases) EXPECT_EQ(sourceText(c.fileValuesShown, c.received, c.unit), c.text) << c.unit;
 }
@@ -162,7 +162,7 @@ TEST(SettingsScreen, PartsFollowTheUnitsSpecification) {
     EXPECT_FALSE(s.alarm[2]);  // follows the unit's own Al3f, not another unit's
     EXPECT_TRUE(s.alarm[3]);
     EXPECT_TRUE(s.out2);
-    EXPECT_FALSE(s.cycb);      // OUT2 type 2 has no cycle
+    EXPECT_FALSE(s.cycb);  // OUT2 type 2 has no cycle
     EXPECT_TRUE(s.loopAlarm);
     EXPECT_FALSE(s.transmission);
     EXPECT_TRUE(s.timeSignals);

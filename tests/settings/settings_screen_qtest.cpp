@@ -317,7 +317,8 @@ private slots:
     // Block n of every frame stands beside the caption "ﾌﾞﾛｯｸ n", whatever the frames' headers.
     void blockRowsLineUpWithTheirCaptions() {
         for (auto &spec : state_->UnitSpec) spec.Alarm1Type = spec.Alarm2Type = 1;
-        for (int u = 0; u < 4; ++u) state_->settings.param(ParamCode::Al3f, u) = state_->settings.param(ParamCode::Al4f, u) = 1;
+        for (int u = 0; u < 4; ++u)
+            state_->settings.param(ParamCode::Al3f, u) = state_->settings.param(ParamCode::Al4f, u) = 1;
         state_->UnitSpec[0].CoolingOutput = 1;
         screen_->resize(1240, 760);
         screen_->show();
@@ -329,13 +330,15 @@ private slots:
             for (int b = 0; b < 10; ++b)
                 if (l->text() == u"ﾌﾞﾛｯｸ"_s + QString::number(b).rightJustified(2, u' ')) captions[b] = l;
         QCOMPARE(captions.size(), 10);
-        const QStringList columns{u"lblP"_s, u"lblPB"_s, u"lblWait"_s, u"lblA1"_s, u"lblA4"_s, u"lblOlh"_s, u"lblOrat"_s};
+        const QStringList columns{u"lblP"_s,  u"lblPB"_s,  u"lblWait"_s, u"lblA1"_s,
+                                  u"lblA4"_s, u"lblOlh"_s, u"lblOrat"_s};
         for (int b = 0; b < 10; ++b)
             for (const QString &c : columns) {
                 QWidget *l = screen_->label(c, b);
                 QVERIFY2(l->isVisible(), qPrintable(c));
                 QVERIFY2(std::abs(yCentre(l) - yCentre(captions[b])) <= 2,
-                         qPrintable(u"%1_%2 at %3, caption at %4"_s.arg(c).arg(b).arg(yCentre(l)).arg(yCentre(captions[b]))));
+                         qPrintable(
+                             u"%1_%2 at %3, caption at %4"_s.arg(c).arg(b).arg(yCentre(l)).arg(yCentre(captions[b]))));
             }
         // Each frame still holds its own columns.
         const auto inside = [&](const char *frame, const QString &label) {

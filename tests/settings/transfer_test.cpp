@@ -50,12 +50,12 @@ TEST(SettingsSend, OrderCountAndProgress) {
         EXPECT_EQ(w[15], 0x7001);
         EXPECT_EQ(w[16], 0x1010);
         EXPECT_EQ(w[1599], 0x7901);
-        EXPECT_EQ(w[1600], 0x2000);                                    // blocks begin
-        EXPECT_EQ(w[1600 + 170], 0x6A00);                              // row A: time signals only
+        EXPECT_EQ(w[1600], 0x2000);        // blocks begin
+        EXPECT_EQ(w[1600 + 170], 0x6A00);  // row A: time signals only
         EXPECT_EQ(w[1600 + 171], 0x6A01);
-        EXPECT_EQ(w[1600 + 182], 0x000F);                              // other settings
-        EXPECT_EQ(w.last(), 0x001F);                                   // fixed-value settings end
-        EXPECT_EQ(w.size(), 1843 + 2);                                 // and the two "P 0000" of the service
+        EXPECT_EQ(w[1600 + 182], 0x000F);  // other settings
+        EXPECT_EQ(w.last(), 0x001F);       // fixed-value settings end
+        EXPECT_EQ(w.size(), 1843 + 2);     // and the two "P 0000" of the service
         qsizetype svc = 0;
         for (const auto &q : rs) svc += q.command == 'a';
         EXPECT_EQ(svc, 2);

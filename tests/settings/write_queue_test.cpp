@@ -11,9 +11,7 @@ using namespace zr750::test;
 
 namespace {
 
-QByteArray frame(const char *body, const char *bcc) {
-    return QByteArray("\x02") + body + "\x03" + bcc + "\r";
-}
+QByteArray frame(const char *body, const char *bcc) { return QByteArray("\x02") + body + "\x03" + bcc + "\r"; }
 
 // SV of pattern 2, step 3 of unit 0 = 1234 is queued while unit 0 is silent; meanwhile the screens and
 // the poll move every shared selection. When the unit answers again, exactly the queued write arrives.
@@ -152,7 +150,9 @@ TEST(QueuedWrite, RefusedWhileABulkTransferOwnsTheLine) {
 }
 
 TEST(QueuedWrite, TargetsOutsideTheTablesAreNotQueued) {
-    const struct { int unit, item, pattern, block; } cases[] = {
+    const struct {
+        int unit, item, pattern, block;
+    } cases[] = {
         {-1, 17, 0, 0}, {32, 17, 0, 0}, {0, 105, 0, 0}, {0, -1, 0, 0}, {0, 17, 10, 0}, {0, 17, 0, 10}, {0, 14, 0, 16},
     };
     for (const auto &c : cases) {

@@ -32,9 +32,7 @@ inline int16_t runTask(ExchangeOp op) { return runTask(awaitExchange(std::move(o
 // The line as the engine leaves it while a job owns it (tests that drive the pieces directly).
 inline void setJob(LineState &line, LineJob job, bool aborting = false) {
     line.Job = job;
-    line.Mode = job == LineJob::None ? LineMode::Polling
-                : job == LineJob::Copy ? LineMode::Copy
-                                       : LineMode::Transfer;
+    line.Mode = job == LineJob::None ? LineMode::Polling : job == LineJob::Copy ? LineMode::Copy : LineMode::Transfer;
     if (aborting) line.Mode = LineMode::Aborting;
 }
 

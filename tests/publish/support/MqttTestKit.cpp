@@ -61,14 +61,17 @@ bool Broker::start() {
     QFile conf(dir_.filePath(QStringLiteral("mosquitto.conf")));
     if (!conf.open(QIODevice::WriteOnly)) return false;
     const passwd *pw = ::getpwuid(::getuid());
-    QByteArray text = "listener " + QByteArray::number(port_) + " 127.0.0.1\n"
+    QByteArray text = "listener " + QByteArray::number(port_) +
+                      " 127.0.0.1\n"
                       "allow_anonymous true\n"
-                      "log_dest file " + QFile::encodeName(dir_.filePath(QStringLiteral("broker.log"))) + "\n"
-                      "log_type all\n" + extra_;
+                      "log_dest file " +
+                      QFile::encodeName(dir_.filePath(QStringLiteral("broker.log"))) +
+                      "\n"
+                      "log_type all\n" +
+                      extra_;
     // Run as root (CI), mosquitto would switch to its own user, who cannot write our folder.
     if (pw) text += "user " + QByteArray(pw->pw_name) + "\n";
-    if (persistence_)
-        text += "persistence true\npersistence_location " + QFile::encodeName(dir_.path()) + "/\n";
+    if (persistence_) text += "persistence true\npersistence_location " + QFile::encodeName(dir_.path()) + "/\n";
     conf.write(text);
     conf.close();
     proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -129,8 +132,8 @@ void Subscriber::onSubscribe(mosquitto *, void *obj, int, int, const int *) {
 void Subscriber::onMessage(mosquitto *, void *obj, const mosquitto_message *m) {
     auto *self = static_cast<Subscriber *>(obj);
     std::lock_guard lock(self->m_);
-    self->got_.push_back({QByteArray(m->topic), QByteArray(static_cast<const char *>(m->payload), m->payloadlen),
-                          m->retain});
+    self->got_.push_back(
+        {QByteArray(m->topic), QByteArray(static_cast<const char *>(m->payload), m->payloadlen), m->retain});
     self->cv_.notify_all();
 }
 

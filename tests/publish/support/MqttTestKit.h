@@ -30,7 +30,7 @@ public:
     // False when it does not accept connections within a few seconds. After stop(), starts it again
     // on the same port with what it saved.
     bool start();
-    void stop();   // SIGTERM, as a service manager stops it: it saves what it keeps
+    void stop();  // SIGTERM, as a service manager stops it: it saves what it keeps
     int port() const { return port_; }
     QString log() const;
 
