@@ -24,8 +24,11 @@
 #include "monitor/MainDisp.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
+#include "publish/MqttConfig.h"
+#include "publish/MqttPublisher.h"
 
 #include <QApplication>
+#include <QSysInfo>
 #include <algorithm>
 #include <QComboBox>
 #include <QDialog>
@@ -166,6 +169,21 @@ void Application::startProcedure() {
     logging_ = new DataLogging(st, services_, *main_, home_);
 
     systemInit();
+    startPublishing();
+}
+
+void Application::startPublishing() {
+    const MqttConfig config =
+        loadMqttConfig(QString::fromLatin1(kConfigFileName), false, QSysInfo::machineHostName());
+    // A configuration that cannot be used is said once; nothing of it is used.
+    if (!config.message.isEmpty()) tickPrompts_->information(config.message);
+    if (config.state != MqttConfig::State::On) return;
+    publisher_ = std::make_unique<MqttPublisher>(config.settings, services_.clock,
+                                                 MqttPublisher::stderrLog(QStringLiteral("zr750-monitor")));
+    publisher_->start();
+    connect(history_.get(), &AlarmHistory::eventWritten, publisher_.get(), &MqttPublisher::historyEvent);
+    connect(engine_.get(), &LineEngine::monitorsRefreshed, publisher_.get(),
+            [this] { publisher_->pollCycleEnded(*state_); });
 }
 
 void Application::openSettingsScreen() {
@@ -266,6 +284,8 @@ void Application::endProgram() {
 
 void Application::finish() {
     engine_->end();
+    // "offline" goes out while the broker answers, for a few seconds at most.
+    if (publisher_) publisher_->stop();
     if (main_) {
         main_->allowClose();
         main_->close();

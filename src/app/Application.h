@@ -20,6 +20,7 @@ class ZRChart;
 class MainDisp;
 class OperationCommands;
 class MainMenus;
+class MqttPublisher;
 class SubDisp_History;
 class Opuning;
 class SettingsScreens;
@@ -93,6 +94,7 @@ private:
     void startUpEnded();
     // The end that a unit's refusal asked for comes after the messages raised before it.
     void endAfterMessages();
+    void startPublishing();
 
     QString home_;
     ClosablePrompts prompts_;
@@ -115,6 +117,8 @@ private:
     std::unique_ptr<SettingsScreens> screens_;
     DataLogging *logging_ = nullptr;  // owned by the main window
     ZRChart *chart_ = nullptr;
+    // Publishing every unit, when the application folder holds a configuration.
+    std::unique_ptr<MqttPublisher> publisher_;
     // Last: its dialogs go before the windows they belong to.
     std::unique_ptr<MainMenus> menus_;
     bool ending_ = false;

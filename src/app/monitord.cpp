@@ -157,19 +157,8 @@ int main(int argc, char **argv) {
         publisher->start();
         QObject::connect(&history, &AlarmHistory::eventWritten, publisher.get(), &MqttPublisher::historyEvent);
     }
-    UnitArray shownError{};
-    shownError.fill(-1);
     QObject::connect(&engine, &LineEngine::monitorsRefreshed, [&] {
-        if (publisher) {
-            for (int u = 0; u < std::clamp<int>(st.line.UnitCount, 1, kMaxUnits); ++u) {
-                if (shownError[u] == st.line.CommError[u]) continue;
-                // The first cycle sets what is known; only changes after it are events.
-                if (shownError[u] != -1 || st.line.CommError[u] != 0)
-                    publisher->commErrorChanged(u, st.UnitNames[u].Name, st.line.CommError[u] != 0);
-                shownError[u] = st.line.CommError[u];
-            }
-            publisher->cycleCompleted(st);
-        }
+        if (publisher) publisher->pollCycleEnded(st);
         // A hung line stops this, and systemd restarts the service.
         sd_notify(0, "WATCHDOG=1");
     });

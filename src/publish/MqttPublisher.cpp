@@ -433,6 +433,12 @@ void MqttPublisher::commErrorChanged(int unit, const QString &name, bool on) {
     enqueue({d->clock.now(), unit, name, QString::fromLatin1(kCommErrorKind), on, commErrorText(on)});
 }
 
+void MqttPublisher::pollCycleEnded(const AppState &s) {
+    for (int u = 0; u < std::clamp<int>(s.line.UnitCount, 1, kMaxUnits); ++u)
+        commErrorChanged(u, s.UnitNames[u].Name, s.line.CommError[u] != 0);
+    cycleCompleted(s);
+}
+
 void MqttPublisher::enqueue(const PublishedEvent &e) {
     QByteArray payload = eventPayload(e);
     bool firstDrop = false;

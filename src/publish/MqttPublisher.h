@@ -45,6 +45,9 @@ public:
                       const QString &text);
     // A unit's communication error started (on) or ended; a repeated state is ignored.
     void commErrorChanged(int unit, const QString &name, bool on);
+    // After each full poll cycle, as the programs call it: every connected unit's communication error
+    // state, then cycleCompleted().
+    void pollCycleEnded(const AppState &s);
 
     // Sends the events still queued and "offline" while the broker answers, at most for a few
     // seconds, then disconnects; stopped() follows. Returns at once.
