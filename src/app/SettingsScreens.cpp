@@ -33,7 +33,13 @@ SettingsScreens::SettingsScreens(AppState &st, Services &services, Services &rep
     // Its redraws follow the line's work (after a receive, after a write).
     setDisp_ = std::make_unique<SubDisp_Set>(st, reports, *model_, *tenkey_);
     // Its report of lost items comes at the end of a transfer.
-    trs_ = std::make_unique<SubDisp_TRS>(st, reports, engine, setDisp_.get());
+    SubDisp_TRS::Line line;
+    line.request = [this](int16_t mode, int unit) {
+        const auto answer = mode == TransferSend ? engine_.requestSend(unit) : engine_.requestReceive(unit);
+        return answer == LineEngine::Answer::Accepted;
+    };
+    line.abort = [this] { engine_.abort(); };
+    trs_ = std::make_unique<SubDisp_TRS>(st, reports, std::move(line), setDisp_.get());
     setDisp_->readUnit = [this](int u) { engine_.requestUnitRead(u); };
 
     connect(&engine, &LineEngine::writeWaiting, setDisp_.get(), &SubDisp_Set::showWaitNotice);

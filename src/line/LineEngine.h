@@ -33,19 +33,6 @@ enum class LineEvent { BeginStartupRead, StartPolling, BeginTransfer, BeginCopy,
 std::optional<LineMode> lineTransition(LineMode from, LineEvent event);
 const char *lineModeName(LineMode m);
 
-// What a job did, reported when it has ended.
-struct JobReport {
-    LineJob job = LineJob::None;
-    int unit = 0;             // the unit read, received or sent; a copy's source
-    int dest = -1;            // a copy's destination
-    TransferResult received;  // start-up read, unit read, receive, the copy's read of its source
-    TransferResult sent;      // send, the copy's send
-    bool sentAny = false;     // a copy got as far as sending
-    bool rangeError = false;  // a copy's destination outside 0–31
-    bool aborted = false;
-    bool programEnded = false;
-};
-
 class LineEngine : public QObject {
     Q_OBJECT
 public:

@@ -16,8 +16,8 @@ using namespace Qt::StringLiterals;
 
 namespace zr750 {
 
-SubDisp_TRS::SubDisp_TRS(AppState &state, Services &services, LineEngine &engine, QWidget *parent)
-    : QDialog(parent), state_(state), services_(services), engine_(engine) {
+SubDisp_TRS::SubDisp_TRS(AppState &state, Services &services, Line line, QWidget *parent)
+    : QDialog(parent), state_(state), services_(services), line_(std::move(line)) {
     setObjectName(u"SubDisp_TRS"_s);
     setWindowTitle(u"設定値の送受信"_s);
 
@@ -65,7 +65,7 @@ SubDisp_TRS::SubDisp_TRS(AppState &state, Services &services, LineEngine &engine
     connect(cmdTRecive, &QPushButton::clicked, this, [this] { start(TransferReceive); });
     // Only asks: the transfer stops at its next exchange, and its end gives the buttons back.
     connect(cmdTRcancel, &QPushButton::clicked, this, [this] {
-        if (running()) engine_.abort();
+        if (running() && line_.abort) line_.abort();
     });
     connect(cmdTRend, &QPushButton::clicked, this, [this] {
         if (running()) return;
@@ -94,8 +94,7 @@ void SubDisp_TRS::setIdleControls() {
 void SubDisp_TRS::start(int16_t mode) {
     if (!state_.line.LinkOpen) return;
     const int unit = cmbName->currentIndex();
-    const auto answer = mode == TransferSend ? engine_.requestSend(unit) : engine_.requestReceive(unit);
-    if (answer != LineEngine::Answer::Accepted) return;
+    if (!line_.request || !line_.request(mode, unit)) return;
     prgTRsend->setRange(0, kAllSettingsProgress);
     prgTRsend->setValue(0);
     for (QWidget *w : std::initializer_list<QWidget *>{cmbName, cmdTRend, cmdTRsend, cmdTRecive}) w->setEnabled(false);

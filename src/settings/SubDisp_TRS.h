@@ -1,7 +1,9 @@
 #pragma once
 // Transfer window: send all settings of a unit to it, or receive them from it.
 
-#include "line/LineEngine.h"
+#include "settings/Transfer.h"
+
+#include <functional>
 
 #include <QDialog>
 
@@ -19,7 +21,13 @@ struct Services;
 class SubDisp_TRS : public QDialog {
     Q_OBJECT
 public:
-    SubDisp_TRS(AppState &state, Services &services, LineEngine &engine, QWidget *parent = nullptr);
+    // The line's owner, as the window asks it: a send (TransferSend) or receive (TransferReceive) of a
+    // unit, true when it was accepted; and the abort of the one that runs.
+    struct Line {
+        std::function<bool(int16_t mode, int unit)> request;
+        std::function<void()> abort;
+    };
+    SubDisp_TRS(AppState &state, Services &services, Line line, QWidget *parent = nullptr);
 
     // mnuCom: the unit list refilled, the screen's unit selected, shown modally.
     void openFor(int unit);
@@ -46,7 +54,7 @@ private:
 
     AppState &state_;
     Services &services_;
-    LineEngine &engine_;
+    Line line_;
 };
 
 }  // namespace zr750

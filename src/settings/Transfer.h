@@ -25,6 +25,19 @@ struct TransferResult {
     bool programEnded = false;  // a refusal in the pattern phase of a send
 };
 
+// What a job did, reported when it has ended.
+struct JobReport {
+    LineJob job = LineJob::None;
+    int unit = 0;             // the unit read, received or sent; a copy's source
+    int dest = -1;            // a copy's destination
+    TransferResult received;  // start-up read, unit read, receive, the copy's read of its source
+    TransferResult sent;      // send, the copy's send
+    bool sentAny = false;     // a copy got as far as sending
+    bool rangeError = false;  // a copy's destination outside 0–31
+    bool aborted = false;
+    bool programEnded = false;
+};
+
 class SettingsTransfer {
 public:
     SettingsTransfer(AppState &state, Exchanger &ex, DataItemOps &ops, Prompts &prompts, LinkHooks &hooks)

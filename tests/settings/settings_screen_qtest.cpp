@@ -7,6 +7,7 @@
 #include "settings/SettingFields.h"
 #include "settings/SettingsModel.h"
 #include "settings/SubDisp_Set.h"
+#include "line/LineEngine.h"
 #include "settings/SubDisp_TRS.h"
 #include "settings/SubDisp_Tenkey.h"
 #include "settings/Transfer.h"
@@ -410,7 +411,13 @@ private slots:
         state_->line.LinkOpen = false;
         ControllerLink link(EnvLookup{}, [](const QString &) { return std::unique_ptr<Transport>(); });
         LineEngine engine(*state_, link, prompts_);
-        SubDisp_TRS window(*state_, services_, engine);
+        SubDisp_TRS::Line line;
+        line.request = [&](int16_t mode, int unit) {
+            return (mode == TransferSend ? engine.requestSend(unit) : engine.requestReceive(unit)) ==
+                   LineEngine::Answer::Accepted;
+        };
+        line.abort = [&] { engine.abort(); };
+        SubDisp_TRS window(*state_, services_, line);
         SubDisp_TRS *trs = &window;
         trs->show();
         trs->transferEnded({});
