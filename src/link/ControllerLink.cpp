@@ -74,9 +74,13 @@ bool ControllerLink::OpenLink() {
     if (!transport_->open(s)) {
         error_ = transport_->errorText();
         transport_.reset();
-        if (log_) log_(QStringLiteral("cannot open the serial port %1").arg(error_.isEmpty() ? device : error_));
+        const QString why = error_.isEmpty() ? device : error_;
+        if (log_ && why != openFailure_) log_(QStringLiteral("cannot open the serial port %1").arg(why));
+        openFailure_ = why;
         return false;
     }
+    if (!openFailure_.isEmpty() && log_) log_(QStringLiteral("line opened: %1").arg(device));
+    openFailure_.clear();
     settings_ = s;
     return true;
 }

@@ -95,6 +95,8 @@ private:
     bool enabled_ = false;
     int replyWaitMs_ = 200;
     QString error_;
+    // The last reason an open failed, told once until it changes or the line opens.
+    QString openFailure_;
     LineSettings settings_;
     bool lost_ = false;
     SteadyTime nextAttempt_{};

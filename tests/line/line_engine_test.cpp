@@ -295,6 +295,45 @@ TEST(LineEngine, EndDuringASendSaysHowFarItGot) {
     EXPECT_TRUE(f.reports.isEmpty());
 }
 
+// Started before the adapter is plugged in: the line is tried every 2 s, said once, and polled once it opens.
+TEST(LineEngine, LineThatDoesNotOpenAtStartIsTriedAgain) {
+    ensureEventLoop();
+    bool plugged = false;
+    ScriptedTransport *peer = nullptr;
+    FakeUnits units;
+    ControllerLink link([](const QString &n) { return n == QLatin1String("ZR750_COM1") ? QStringLiteral("/dev/ttyT") : QString(); },
+                        [&](const QString &) -> std::unique_ptr<Transport> {
+                            auto t = std::make_unique<ScriptedTransport>([&](const QByteArray &r) { return units.answer(r); });
+                            t->unplugged = !plugged;
+                            peer = t.get();
+                            return t;
+                        });
+    QStringList log;
+    link.setLog([&](const QString &l) { log << l; });
+    link.PortName(QStringLiteral("COM1"));
+    AppState state;
+    state.line.UnitCount = 1;
+    ScriptedPrompts prompts;
+    LineEngine engine(state, link, prompts);
+    EXPECT_FALSE(engine.open());
+    engine.startPolling();
+    QDeadlineTimer unplugged(4500);
+    while (!unplugged.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_FALSE(state.line.LinkOpen);
+    EXPECT_EQ(log.size(), 1);  // said once, however often it is tried
+    plugged = true;
+    QDeadlineTimer back(5000);
+    while (!(state.line.LinkOpen && peer && peer->requests.size() >= 11) && !back.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(state.line.LinkOpen);
+    ASSERT_TRUE(peer);
+    EXPECT_GE(peer->requests.size(), 11);
+    EXPECT_EQ(state.line.CommError[0], 0);
+    EXPECT_EQ(log.size(), 2);
+    EXPECT_TRUE(log.value(1).startsWith("line opened")) << log.value(1).toStdString();
+    engine.end();
+}
+
 // Through the engine: a queued write gets its attempt first, then the job, then polling again.
 TEST(LineEngine, QueuedWriteFirstThenTheJobThenPolling) {
     EngineLine f({0, 1}, 2);
