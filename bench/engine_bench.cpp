@@ -12,6 +12,8 @@
 #include "link/SerialTransport.h"
 #include "platform/Prompts.h"
 
+#include "support/QtBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -239,10 +241,4 @@ BENCHMARK(BM_PollOverPty32Units)->Arg(20)->Iterations(1)->Unit(benchmark::kMilli
 BENCHMARK(BM_BareLoopOverPty)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EventsDuringReceive)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return zr750::bench::runWithQtCore(argc, argv); }

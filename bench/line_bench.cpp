@@ -12,6 +12,8 @@
 #include "platform/Prompts.h"
 #include "support/RunTask.h"
 
+#include "support/QtBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -136,10 +138,4 @@ BENCHMARK(BM_ReadsInProcess)->Iterations(1)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_ReadsOverPty)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PollCycleEightUnits)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return zr750::bench::runWithQtCore(argc, argv); }

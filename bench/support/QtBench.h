@@ -1,6 +1,6 @@
 #pragma once
-// main() of the benchmarks that need widgets: the registered benchmarks run inside a QApplication,
-// offscreen unless a platform is set.
+// main() of the benchmarks: those that need widgets run inside a QApplication (offscreen unless a
+// platform is set), the others inside a QCoreApplication.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +20,16 @@ inline int runWithQt(int argc, char **argv, const std::function<void()> &setUp =
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (tearDown) tearDown();
+    return 0;
+}
+
+// main() of the benchmarks that need only an event loop.
+inline int runWithQtCore(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     return 0;
 }
 
