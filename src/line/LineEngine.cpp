@@ -66,6 +66,7 @@ LineEngine::LineEngine(AppState &state, ControllerLink &link, Prompts &prompts, 
     hooks_.refreshSettingsBlocks = [this] { emit blocksChanged(); };
     hooks_.endProgram = [this] { emit endRequested(); };
     ex_ = std::make_unique<Exchanger>(link_, state_.line);
+    ex_->setReceived(&state_.received);
     ops_ = std::make_unique<DataItemOps>(*ex_, state_.settings, state_.edit, prompts, hooks_);
     transfer_ = std::make_unique<SettingsTransfer>(state_, *ex_, *ops_, prompts, hooks_);
     poll_ = std::make_unique<PollCycle>(state_, *ex_, *ops_, hooks_);

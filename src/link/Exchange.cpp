@@ -22,6 +22,12 @@ int16_t decodeValue(const QByteArray &data) {
     return ok ? int16_t(uint16_t(v & 0xFFFF)) : int16_t(0);
 }
 
+QByteArray refusalReason(const QByteArray &reply) {
+    // NAK, address, sub-address, command, item (4), reason (2), ETX; the check characters are gone.
+    if (reply.size() != 11 || reply[0] != framing::NAK) return {};
+    return reply.mid(8, 2);
+}
+
 QByteArray addressField(int unit) { return QByteArray(1, char(unit + 32)); }
 
 bool ExchangeOp::await_suspend(std::coroutine_handle<> h) {
@@ -74,6 +80,12 @@ Task<int16_t> Exchanger::standardRead(int unit, uint16_t code) {
 Task<int16_t> Exchanger::writeExchange(int unit, uint16_t code, int16_t value) {
     const int16_t cls = co_await exchange(unit, 'P', code, hexField(value));
     decodeLast();
+    if (cls == ReplyAck || cls == ReplyNak) {
+        WriteAnswer a{unit, code, value, cls == ReplyAck, {}};
+        if (cls == ReplyNak) a.reason = refusalReason(line_.LastReply);
+        if (observer_) observer_(a);
+        if (a.acknowledged && received_) received_->store(unit, code, value);
+    }
     co_return cls;
 }
 
@@ -83,6 +95,7 @@ Task<int16_t> Exchanger::settingsRead(int unit, uint16_t code, int16_t *dest) {
         line_.CommError.at(unit) = 0;
         const int16_t v = decodeLast();
         if (dest) *dest = v;
+        if (received_) received_->store(unit, code, v);
     } else if (cls == ReplyEsc || cls == ReplyNone) {
         line_.CommError.at(unit) = 1;
     }

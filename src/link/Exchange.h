@@ -4,10 +4,12 @@
 #include "state/LineState.h"
 #include "link/ControllerLink.h"
 #include "platform/Task.h"
+#include "state/ReceivedSettings.h"
 
 #include <QByteArray>
 #include <coroutine>
 #include <cstdint>
+#include <functional>
 
 namespace zr750 {
 
@@ -17,10 +19,21 @@ QByteArray hexField(int n);
 int16_t classifyReply(const QByteArray &reply);
 // The data text read as a 16-bit integer ("FFFB" → −5, "" → 0).
 int16_t decodeValue(const QByteArray &data);
+// The two-digit reason of a NAK reply (without its check characters); empty for anything else.
+QByteArray refusalReason(const QByteArray &reply);
 // Device number as the address character (0 → blank, 31 → "?").
 QByteArray addressField(int unit);
 
 class Exchanger;
+
+// A setting write the unit answered: acknowledged, or refused with its two-digit reason.
+struct WriteAnswer {
+    int unit = 0;
+    uint16_t code = 0;
+    int16_t value = 0;
+    bool acknowledged = false;
+    QByteArray reason;  // a refusal's reason code, e.g. "02"
+};
 
 // One exchange to `co_await`; its value is the reply class. The event loop runs while the reply is
 // awaited; an exchange whose outcome is known at once (a closed line) does not wait.
@@ -63,6 +76,11 @@ public:
     ControllerLink &link() { return link_; }
     LineState &line() { return line_; }
 
+    // Every acknowledged settings read and write is kept here.
+    void setReceived(ReceivedSettings *received) { received_ = received; }
+    // Told of every answered write before `received` takes its value, so it can still see the old one.
+    void setWriteObserver(std::function<void(const WriteAnswer &)> observer) { observer_ = std::move(observer); }
+
 private:
     friend class ExchangeOp;
     // Starts the exchange; true when its outcome is known already.
@@ -71,6 +89,8 @@ private:
 
     ControllerLink &link_;
     LineState &line_;
+    ReceivedSettings *received_ = nullptr;
+    std::function<void(const WriteAnswer &)> observer_;
 };
 
 }  // namespace zr750

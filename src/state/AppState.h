@@ -8,6 +8,7 @@
 #include "state/ChartSettings.h"
 #include "state/EditState.h"
 #include "state/SettingsTables.h"
+#include "state/ReceivedSettings.h"
 
 #include <QString>
 #include <array>
@@ -24,6 +25,7 @@ Printers &noPrinters();
 struct AppState {
     LineState line;
     SettingsTables settings;
+    ReceivedSettings received;  // what each unit last reported, setting by setting
     EditState edit;
     UnitSpecTable UnitSpec{};
     ConnectionSettings conn;

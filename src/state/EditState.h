@@ -41,6 +41,9 @@ struct PendingWrite {
     bool operator==(const PendingWrite &) const = default;
 };
 
+// Where the values of a unit's tables came from since it was last read, for the record of a send.
+enum class ValuesOrigin : uint8_t { Unit, File, ScreenCopy };
+
 struct EditState {
     int16_t SelectedUnit = 0;
     int16_t SelectedPattern = 0;
@@ -54,6 +57,8 @@ struct EditState {
     bool RefreshAfterWrite = false;
     int16_t FileValuesShown = 0;
     std::optional<PendingWrite> Pending;
+    std::array<ValuesOrigin, 32> Origin{};
+    std::array<int8_t, 32> OriginUnit{};  // a screen copy's source unit
 };
 
 // TransferMode as the screens know it: the job that owns the line (4 while it is aborted), else 1 while
