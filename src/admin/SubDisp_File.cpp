@@ -126,10 +126,12 @@ void SubDisp_File::closeFrames() {
     cmdFilesel->setEnabled(true);
 }
 
-void SubDisp_File::markCopied(int d) {
+void SubDisp_File::markCopied(int s, int d) {
     // The destination now holds values to be sent: choosing it must not read them back from its unit,
     // as after a load from a file.
     state_.line.SettingsReadMask |= unitBit(d);
+    state_.edit.Origin[size_t(d)] = ValuesOrigin::ScreenCopy;
+    state_.edit.OriginUnit[size_t(d)] = int8_t(s);
 }
 
 void SubDisp_File::runWholeUnit() {
@@ -142,7 +144,7 @@ void SubDisp_File::runWholeUnit() {
     }
     cmdFileallrun[1]->setEnabled(false);
     copyWholeUnit(state_.settings, s, d);
-    markCopied(d);
+    markCopied(s, d);
     if (refreshSettings) refreshSettings();
     cmdFileallrun[1]->setEnabled(true);
     closeFrames();
@@ -157,7 +159,7 @@ void SubDisp_File::runPattern() {
         return;
     }
     FilecopyallPRG(state_.settings, s, d, ps, pd);
-    markCopied(d);
+    markCopied(s, d);
     if (refreshSettings) refreshSettings();
     closeFrames();
 }

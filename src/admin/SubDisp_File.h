@@ -39,7 +39,7 @@ private:
     void runWholeUnit();
     void runPattern();
     void closeFrames();
-    void markCopied(int destination);
+    void markCopied(int source, int destination);
 
     AppState &state_;
     Services &services_;

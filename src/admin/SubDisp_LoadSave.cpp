@@ -82,6 +82,8 @@ void LoadSaveWindow::load() {
         return;
     }
     state_.edit.FileValuesShown = -1;
+    for (int n = 0; n < 32; ++n)
+        if (allUnits_ || n == u) state_.edit.Origin[size_t(n)] = ValuesOrigin::File;
     // Loaded units count as read: choosing one must not read it back from its unit over the file.
     state_.line.SettingsReadMask |= allUnits_ ? 0xFFFFFFFFu : unitBit(u);
     if (valuesLoaded) valuesLoaded();

@@ -57,6 +57,9 @@ Application::Application(QString home, Services services, EnvLookup env)
                                                  return std::make_unique<SerialTransport>();
                                              });
     engine_ = std::make_unique<LineEngine>(*state_, *link_, *tickPrompts_);
+    changes_ = std::make_unique<ChangeRecord>(*state_, *tickPrompts_, services_.clock,
+                                              QDir(home_).absoluteFilePath(QStringLiteral("Changes")));
+    engine_->exchanger().setWriteObserver([this](const WriteAnswer &a) { changes_->writeAnswered(a); });
     connect(engine_.get(), &LineEngine::endRequested, this, &Application::endAfterMessages);
     connect(engine_.get(), &LineEngine::jobProgress, this, [this](int done, int total) {
         if (state_->line.Job != LineJob::StartupRead || !opuning_) return;
@@ -182,6 +185,8 @@ void Application::startPublishing() {
                                                  MqttPublisher::stderrLog(QStringLiteral("zr750-monitor")));
     publisher_->start();
     connect(history_.get(), &AlarmHistory::eventWritten, publisher_.get(), &MqttPublisher::historyEvent);
+    connect(changes_.get(), &ChangeRecord::recorded, publisher_.get(),
+            [this](const ChangeRow &r) { publisher_->changeRecorded(publishedChange(r)); });
     connect(engine_.get(), &LineEngine::monitorsRefreshed, publisher_.get(),
             [this] { publisher_->pollCycleEnded(*state_); });
 }
@@ -284,6 +289,7 @@ void Application::endProgram() {
 
 void Application::finish() {
     engine_->end();
+    changes_->finish();
     // "offline" goes out while the broker answers, for a few seconds at most.
     if (publisher_) publisher_->stop();
     if (main_) {

@@ -6,6 +6,7 @@
 #include "link/ControllerLink.h"
 #include "platform/DeferredPrompts.h"
 #include "platform/Prompts.h"
+#include "settings/ChangeRecord.h"
 
 #include <QObject>
 #include <QString>
@@ -104,6 +105,7 @@ private:
     std::unique_ptr<AppState> state_;
     std::unique_ptr<ControllerLink> link_;
     std::unique_ptr<LineEngine> engine_;
+    std::unique_ptr<ChangeRecord> changes_;
 
     std::unique_ptr<Opuning> opuning_;
     std::unique_ptr<MainDisp> main_;

@@ -16,6 +16,7 @@
 #include "platform/UnixSignals.h"
 #include "publish/MqttConfig.h"
 #include "publish/MqttPublisher.h"
+#include "settings/ChangeRecord.h"
 #include "settings/DataInit.h"
 #include "state/AppState.h"
 #include "state/ConnectionSettings.h"
@@ -144,6 +145,8 @@ int main(int argc, char **argv) {
     link.Speed(kSpeedTexts[std::clamp<int>(st.conn.SpeedIndex, 0, 3)]);
     LineEngine engine(st, link, prompts);
     AlarmHistory history(st, prompts, clock);
+    ChangeRecord changes(st, prompts, clock, here.absoluteFilePath(QStringLiteral("Changes")));
+    engine.exchanger().setWriteObserver([&changes](const WriteAnswer &a) { changes.writeAnswered(a); });
     QObject::connect(&engine, &LineEngine::statusWordRead, &history, &AlarmHistory::AlarmChk);
 
     // Publishing, when the folder (or --config) holds a configuration.
@@ -156,6 +159,8 @@ int main(int argc, char **argv) {
                                                     MqttPublisher::stderrLog(QStringLiteral("zr750-monitord")));
         publisher->start();
         QObject::connect(&history, &AlarmHistory::eventWritten, publisher.get(), &MqttPublisher::historyEvent);
+        QObject::connect(&changes, &ChangeRecord::recorded, publisher.get(),
+                         [&publisher](const ChangeRow &r) { publisher->changeRecorded(publishedChange(r)); });
     }
     QObject::connect(&engine, &LineEngine::monitorsRefreshed, [&] {
         if (publisher) publisher->pollCycleEnded(st);
@@ -186,6 +191,7 @@ int main(int argc, char **argv) {
         sd_notify(0, "STOPPING=1");
         logLine(QStringLiteral("ending"));
         engine.end();
+        changes.finish();
         link.Close();
         st.line.LinkOpen = false;
         if (!publisher) return QCoreApplication::quit();

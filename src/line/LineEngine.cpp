@@ -244,6 +244,7 @@ Task<void> LineEngine::runJob(Job job) {
     progress_ = 0;
     total_ = jobTotal(job.kind);
     emit jobStarted(job.kind, job.unit);
+    int whole = -1;  // the unit read or sent whole
     switch (job.kind) {
     case LineJob::StartupRead:
         co_await ops_->readAllMonitored();
@@ -252,6 +253,7 @@ Task<void> LineEngine::runJob(Job job) {
         break;
     case LineJob::UnitRead:
         if (!(line.SettingsReadMask & unitBit(job.unit))) {
+            whole = job.unit;
             co_await ops_->readAllSettings(job.unit);
             rep.received.failed = ops_->unreadCount();
             rep.received.aborted = ops_->aborted();
@@ -261,11 +263,13 @@ Task<void> LineEngine::runJob(Job job) {
         // A write queued before the request gets its one attempt first rather than being lost.
         if (edit.Pending) co_await ops_->singlePendingWrite();
         rep.received = co_await transfer_->receive(job.unit);
+        whole = job.unit;
         if (line.ShutdownRequested != -1) edit.FileValuesShown = 0;
         break;
     case LineJob::Send:
         if (edit.Pending) co_await ops_->singlePendingWrite();
         rep.sent = co_await transfer_->send(job.unit);
+        whole = job.unit;
         break;
     case LineJob::Copy: {
         if (edit.Pending) co_await ops_->singlePendingWrite();
@@ -275,6 +279,7 @@ Task<void> LineEngine::runJob(Job job) {
         rep.sent = r.sent;
         rep.sentAny = r.sentAny;
         rep.rangeError = r.rangeError;
+        if (r.sentAny) whole = job.dest;
         // The destination's tables hold what it acknowledged, item for item: nothing left to read.
         if (r.sentAny && r.sent.failed == 0 && !r.sent.aborted && !r.sent.programEnded) {
             line.SettingsReadMask |= unitBit(job.dest);
@@ -284,6 +289,8 @@ Task<void> LineEngine::runJob(Job job) {
     }
     case LineJob::None: break;
     }
+    // Read or written whole: the unit's tables no longer hold a file's or a screen copy's values unsent.
+    if (validUnit(whole)) edit.Origin[size_t(whole)] = ValuesOrigin::Unit;
     rep.aborted = line.Mode == LineMode::Aborting || rep.received.aborted || rep.sent.aborted;
     rep.programEnded = rep.sent.programEnded;
     line.Job = LineJob::None;

@@ -162,7 +162,7 @@ Task<void> DataItemOps::singlePendingWrite() {
     const PendingWrite rec = *edit_.Pending;
     if (hooks_.waitNotice) hooks_.waitNotice(true);
     if (rec.NeedsService) co_await serviceSequence(rec.Unit);
-    const int16_t cls = co_await ex_.writeExchange(rec.Unit, rec.Code, rec.Value);
+    const int16_t cls = co_await ex_.writeExchange(rec.Unit, rec.Code, rec.Value, WriteKind::Single);
     if (rec.EditItemNo == 103) line_.ManualMvSync.at(rec.Unit) = -1;
     // A newer request may have replaced the record while this one was on the line: that one stays.
     const bool same = edit_.Pending && *edit_.Pending == rec;

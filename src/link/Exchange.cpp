@@ -77,11 +77,11 @@ Task<int16_t> Exchanger::standardRead(int unit, uint16_t code) {
     co_return cls;
 }
 
-Task<int16_t> Exchanger::writeExchange(int unit, uint16_t code, int16_t value) {
+Task<int16_t> Exchanger::writeExchange(int unit, uint16_t code, int16_t value, WriteKind kind) {
     const int16_t cls = co_await exchange(unit, 'P', code, hexField(value));
     decodeLast();
     if (cls == ReplyAck || cls == ReplyNak) {
-        WriteAnswer a{unit, code, value, cls == ReplyAck, {}};
+        WriteAnswer a{unit, code, value, cls == ReplyAck, kind == WriteKind::Bulk, {}};
         if (cls == ReplyNak) a.reason = refusalReason(line_.LastReply);
         if (observer_) observer_(a);
         if (a.acknowledged && received_) received_->store(unit, code, value);

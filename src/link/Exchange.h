@@ -32,8 +32,11 @@ struct WriteAnswer {
     uint16_t code = 0;
     int16_t value = 0;
     bool acknowledged = false;
+    bool bulk = false;  // one of a whole send's writes, not the queued single write
     QByteArray reason;  // a refusal's reason code, e.g. "02"
 };
+
+enum class WriteKind { Single, Bulk };
 
 // One exchange to `co_await`; its value is the reply class. The event loop runs while the reply is
 // awaited; an exchange whose outcome is known at once (a closed line) does not wait.
@@ -69,7 +72,7 @@ public:
     // Monitor read: ACK → CommError 0 and LastValue; anything else → CommError 1.
     Task<int16_t> standardRead(int unit, uint16_t code);
     // Single-setting write: the caller decides by the class; CommError is left alone.
-    Task<int16_t> writeExchange(int unit, uint16_t code, int16_t value);
+    Task<int16_t> writeExchange(int unit, uint16_t code, int16_t value, WriteKind kind);
     // Bulk settings read: ACK stores into *dest; ESC or silence → CommError 1; NAK or other → skipped.
     Task<int16_t> settingsRead(int unit, uint16_t code, int16_t *dest);
 

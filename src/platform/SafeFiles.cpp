@@ -89,6 +89,25 @@ OpenResult openChecked(QFile &file, const QString &path, QIODevice::OpenMode mod
     return OpenResult::Opened;
 }
 
+bool appendAllOrNothing(QFile &f, const QByteArray &bytes) {
+    const qint64 before = f.size();
+    if (f.write(bytes) == bytes.size() && f.flush()) {
+        f.close();
+        return true;
+    }
+    f.resize(before);
+    f.close();
+    return false;
+}
+
+bool syncFile(const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 bool openRegularFile(QFile &file, QIODevice::OpenMode mode) {
     return openChecked(file, file.fileName(), mode) == OpenResult::Opened;
 }

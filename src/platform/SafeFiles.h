@@ -57,6 +57,13 @@ OpenResult openChecked(QFile &file, const QString &path, QIODevice::OpenMode mod
 // Opens a regular file only, links followed: a FIFO, device or folder fails at once instead of blocking.
 bool openRegularFile(QFile &file, QIODevice::OpenMode mode);
 
+// Appends all of `bytes` to an open file or nothing: a short write is cut back to the size before it.
+// The file is closed afterwards.
+bool appendAllOrNothing(QFile &file, const QByteArray &bytes);
+
+// Flushes a file's data to the disk (links not followed); false when it cannot be opened or synced.
+bool syncFile(const QString &path);
+
 // The whole of a regular file of at most `limit` bytes; nullopt for anything else.
 std::optional<QByteArray> readSmallFile(const QString &path, qint64 limit);
 

@@ -67,6 +67,7 @@ struct MqttPublisher::Impl {
     struct Event {
         QByteArray payload;
         int mid = 0;  // 0 waiting; -1 being handed over; else the library's message id
+        bool change = false;  // to <prefix>/changes rather than <prefix>/events
     };
     std::deque<Event> events;
     int handed = 0;  // events at the front with a mid
@@ -183,7 +184,7 @@ struct MqttPublisher::Impl {
         bool status = false;
         qint64 drops = 0;
         std::vector<std::pair<int, QByteArray>> units;
-        std::vector<QByteArray> evs;
+        std::vector<std::pair<QByteArray, bool>> evs;
         {
             std::lock_guard lock(m);
             if (!connected) return true;
@@ -197,7 +198,7 @@ struct MqttPublisher::Impl {
             unitDirty.reset();
             for (int i = handed; i < int(events.size()) && i < kWindow; ++i) {
                 events[i].mid = -1;
-                evs.push_back(events[i].payload);
+                evs.push_back({events[i].payload, events[i].change});
             }
         }
         int rc = MOSQ_ERR_SUCCESS;
@@ -210,10 +211,11 @@ struct MqttPublisher::Impl {
             rc = mosquitto_publish(mosq, nullptr, topics.units[u].constData(), int(p.size()), p.constData(), 0, true);
         }
         std::vector<int> mids;
-        for (const QByteArray &p : evs) {
+        for (const auto &[p, change] : evs) {
             if (rc != MOSQ_ERR_SUCCESS) break;
             int mid = 0;
-            rc = mosquitto_publish(mosq, &mid, topics.events.constData(), int(p.size()), p.constData(), 1, false);
+            const QByteArray &topic = change ? topics.changes : topics.events;
+            rc = mosquitto_publish(mosq, &mid, topic.constData(), int(p.size()), p.constData(), 1, false);
             if (rc == MOSQ_ERR_SUCCESS) mids.push_back(mid);
         }
         std::lock_guard lock(m);
@@ -439,8 +441,11 @@ void MqttPublisher::pollCycleEnded(const AppState &s) {
     cycleCompleted(s);
 }
 
-void MqttPublisher::enqueue(const PublishedEvent &e) {
-    QByteArray payload = eventPayload(e);
+void MqttPublisher::changeRecorded(const PublishedChange &c) { enqueuePayload(changePayload(c), true); }
+
+void MqttPublisher::enqueue(const PublishedEvent &e) { enqueuePayload(eventPayload(e), false); }
+
+void MqttPublisher::enqueuePayload(QByteArray payload, bool change) {
     bool firstDrop = false;
     {
         std::lock_guard lock(d->m);
@@ -460,7 +465,7 @@ void MqttPublisher::enqueue(const PublishedEvent &e) {
         } else if (int(d->events.size()) < d->limit / 2) {
             d->dropping = false;
         }
-        if (!payload.isEmpty()) d->events.push_back({std::move(payload), 0});
+        if (!payload.isEmpty()) d->events.push_back({std::move(payload), 0, change});
     }
     if (firstDrop)
         d->say(QStringLiteral("event queue full (%1): the oldest events are dropped and counted").arg(d->limit));

@@ -43,6 +43,8 @@ public:
     // One line of the alarm history (QoS 1, never dropped while the queue has room).
     void historyEvent(const QDateTime &when, int unit, const QString &name, const QString &kind, bool on,
                       const QString &text);
+    // A row of the change record, to <prefix>/changes with QoS 1, queued and kept like the events.
+    void changeRecorded(const PublishedChange &change);
     // A unit's communication error started (on) or ended; a repeated state is ignored.
     void commErrorChanged(int unit, const QString &name, bool on);
     // After each full poll cycle, as the programs call it: every connected unit's communication error
@@ -66,6 +68,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     void enqueue(const PublishedEvent &e);
+    void enqueuePayload(QByteArray payload, bool change);
     void run();
 };
 

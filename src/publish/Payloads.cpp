@@ -16,6 +16,7 @@ Topics::Topics(const QString &prefix) {
     const QByteArray p = prefix.toUtf8();
     status = p + "/status";
     events = p + "/events";
+    changes = p + "/changes";
     for (int u = 0; u < kMaxUnits; ++u) units[u] = p + "/units/" + QByteArray::number(u);
 }
 
@@ -99,6 +100,14 @@ QByteArray eventPayload(const PublishedEvent &e) {
     return "{\"time\":\"" + isoUtc(e.time) + "\",\"unit\":" + QByteArray::number(e.unit) +
            ",\"name\":" + jsonString(e.name) + ",\"kind\":" + jsonString(e.kind) + ",\"on\":" + boolean(e.on) +
            ",\"text\":" + jsonString(e.text) + '}';
+}
+
+QByteArray changePayload(const PublishedChange &c) {
+    return "{\"time\":\"" + isoUtc(c.time) + "\",\"unit\":" + QByteArray::number(c.unit) +
+           ",\"name\":" + jsonString(c.name) + ",\"setting\":" + jsonString(c.setting) +
+           ",\"code\":" + jsonString(c.code) + ",\"old\":" + (c.oldValue.isEmpty() ? "null" : jsonString(c.oldValue)) +
+           ",\"new\":" + jsonString(c.newValue) + ",\"source\":" + jsonString(c.source) +
+           ",\"outcome\":" + jsonString(c.outcome) + '}';
 }
 
 QByteArray statusPayload(bool online, qint64 dropped) {

@@ -13,6 +13,7 @@ struct Topics {
     explicit Topics(const QString &prefix);
     QByteArray status;
     QByteArray events;
+    QByteArray changes;
     std::array<QByteArray, kMaxUnits> units;  // <prefix>/units/<n>
 };
 
@@ -36,6 +37,20 @@ struct PublishedEvent {
     QString text;  // as the history file has it
 };
 QByteArray eventPayload(const PublishedEvent &e);
+
+// One row of the change record, as its file has it.
+struct PublishedChange {
+    QDateTime time;
+    int unit = 0;
+    QString name;
+    QString setting;
+    QString code;
+    QString oldValue;  // empty: never received
+    QString newValue;
+    QString source;
+    QString outcome;
+};
+QByteArray changePayload(const PublishedChange &c);
 
 inline constexpr char kCommErrorKind[] = "CommError";
 QString commErrorText(bool on);

@@ -21,7 +21,7 @@ int SettingsTransfer::sendItemCount() {
 
 Task<int16_t> SettingsTransfer::writeItem(int unit, uint16_t code) {
     const int16_t *slot = state_.settings.slot(unit, code);
-    const int16_t cls = co_await ex_.writeExchange(unit, code, slot ? *slot : int16_t(0));
+    const int16_t cls = co_await ex_.writeExchange(unit, code, slot ? *slot : int16_t(0), WriteKind::Bulk);
     if (cls == ReplyAck) state_.line.CommError[unit] = 0;
     else if (cls == ReplyEsc || cls == ReplyNone) state_.line.CommError[unit] = 1;
     co_return cls;
