@@ -1,11 +1,13 @@
 #include "admin/SubDisp_History.h"
 
+#include "admin/ChangeRecordView.h"
 #include "monitor/AlarmHistory.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -18,11 +20,13 @@ QString SubDisp_History::headerFormat() {
            QString(10, u' ') + wide + wide + wide + QString(49, u' ');
 }
 
-SubDisp_History::SubDisp_History(AppState &state, AlarmHistory &history, QWidget *parent)
+SubDisp_History::SubDisp_History(AppState &state, AlarmHistory &history, ChangeRecord *record, QWidget *parent)
     : QDialog(parent), state_(state), history_(history) {
     setObjectName(QStringLiteral("SubDisp_History"));
     setWindowTitle(QStringLiteral("ｱﾗｰﾑﾋｽﾄﾘ画面"));
     auto *lay = new QVBoxLayout(this);
+    tabHistory = new QTabWidget(this);
+    tabHistory->setObjectName(QStringLiteral("tabHistory"));
     MSFlexGrid1 = new QTableWidget(101, 4, this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
     MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -41,7 +45,12 @@ SubDisp_History::SubDisp_History(AppState &state, AlarmHistory &history, QWidget
         MSFlexGrid1->setColumnWidth(c, fm.horizontalAdvance(padded) + 8);
     }
     MSFlexGrid1->horizontalHeader()->setStretchLastSection(true);
-    lay->addWidget(MSFlexGrid1, 1);
+    tabHistory->addTab(MSFlexGrid1, QStringLiteral("ｱﾗｰﾑﾋｽﾄﾘ"));
+    if (record) {
+        changes = new ChangeRecordView(state_, *record, this);
+        tabHistory->addTab(changes, QStringLiteral("設定変更記録"));
+    }
+    lay->addWidget(tabHistory, 1);
 
     auto *buttons = new QHBoxLayout;
     Command1_1 = new QPushButton(QStringLiteral("ｸﾘｱ"), this);
@@ -55,6 +64,9 @@ SubDisp_History::SubDisp_History(AppState &state, AlarmHistory &history, QWidget
     resize(1000, 560);
 
     connect(Command1_1, &QPushButton::clicked, &history_, &AlarmHistory::clear);
+    // The change record is never cleared from here.
+    connect(tabHistory, &QTabWidget::currentChanged, this,
+            [this](int index) { Command1_1->setEnabled(tabHistory->widget(index) == MSFlexGrid1); });
     connect(Command1_2, &QPushButton::clicked, this, &QDialog::hide);
     connect(&history_, &AlarmHistory::rowWritten, this, [this](int r) {
         for (int c = 0; c < 4; ++c) setCell(r, c, state_.HistoryRows[r - 1][c]);

@@ -155,7 +155,7 @@ void Application::startProcedure() {
 
     history_ = std::make_unique<AlarmHistory>(st, *tickServices_);
     connect(engine_.get(), &LineEngine::statusWordRead, history_.get(), &AlarmHistory::AlarmChk);
-    historyDlg_ = std::make_unique<SubDisp_History>(st, *history_, main_.get());
+    historyDlg_ = std::make_unique<SubDisp_History>(st, *history_, changes_.get(), main_.get());
     main_->mnuHyst->setEnabled(true);
     connect(main_->mnuHyst, &QAction::triggered, historyDlg_.get(), [this] {
         historyDlg_->fillFromRows();

@@ -183,6 +183,18 @@ ChangeRecord::~ChangeRecord() = default;
 
 QString ChangeRecord::currentFile() const { return QDir(folder_).filePath(changeFileName(clock_.now().date())); }
 
+std::vector<ChangeRow> ChangeRecord::currentMonth(int unit) const {
+    constexpr qint64 kLargestMonth = 64 * 1024 * 1024;
+    const QDate today = clock_.now().date();
+    std::vector<ChangeRow> rows;
+    if (const auto bytes = readSmallFile(currentFile(), kLargestMonth)) rows = parseChangeRows(*bytes);
+    for (const ChangeRow &r : waiting_)
+        if (r.time.date().year() == today.year() && r.time.date().month() == today.month()) rows.push_back(r);
+    std::erase_if(rows, [unit](const ChangeRow &r) { return unit >= 0 && r.unit != unit; });
+    std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
 void ChangeRecord::writeAnswered(const WriteAnswer &answer) {
     auto row = describeWrite(state_, answer, clock_.now());
     if (!row) return;

@@ -74,6 +74,9 @@ public:
     QString folder() const { return folder_; }
     QString currentFile() const;
     size_t waiting() const { return waiting_.size(); }
+    // The current month's rows, newest first: those in its file and those still waiting to be written.
+    // `unit` −1: every unit.
+    std::vector<ChangeRow> currentMonth(int unit = -1) const;
 
 signals:
     // A row was made (before it is on disk): for the publisher and the viewer.

@@ -1,11 +1,16 @@
 // The alarm history viewer follows the ring of events, whether shown or not.
 
+#include "admin/ChangeRecordView.h"
 #include "admin/SubDisp_History.h"
 #include "monitor/AlarmHistory.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
+#include "settings/ChangeRecord.h"
 
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -66,6 +71,53 @@ private slots:
         viewer.show();
         viewer.findChild<QPushButton *>(QStringLiteral("Command1_2"))->click();
         QVERIFY(!viewer.isVisible());
+    }
+
+    // The month's change record, newest first, one unit or all; rows not yet on disk are shown too.
+    void changeRecordTab() {
+        QTemporaryDir dir;
+        AppState state;
+        state.HistoryFilePath = dir.filePath("His.txt");
+        state.UnitNames[1].Name = QStringLiteral("炉1");
+        ScriptedPrompts prompts;
+        FixedClock clock(QDateTime(QDate(2026, 3, 7), QTime(15, 5, 9)));
+        Services services{prompts, clock};
+        AlarmHistory history(state, services);
+        ChangeRecord record(state, prompts, clock, dir.filePath("Changes"));
+        SubDisp_History viewer(state, history, &record);
+        QCOMPARE(viewer.tabHistory->count(), 2);
+        QCOMPARE(viewer.tabHistory->tabText(1), QStringLiteral("設定変更記録"));
+
+        record.writeAnswered({1, 0x42, 1, true, false, {}});
+        clock.advanceSecs(1);
+        record.writeAnswered({2, 0x43, 1, true, false, {}});
+        clock.advanceSecs(1);
+        QFile blocker(dir.filePath("Changes"));  // a file where the folder should be: this row waits
+        QVERIFY(QDir(dir.filePath("Changes")).removeRecursively());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        record.writeAnswered({1, 0x44, 1, true, false, {}});
+        QCOMPARE(record.waiting(), size_t(1));
+
+        viewer.show();
+        viewer.tabHistory->setCurrentIndex(1);
+        QVERIFY(!viewer.Command1_1->isEnabled());
+        auto *grid = viewer.changes->grdChanges;
+        QCOMPARE(grid->rowCount(), 1);  // the file went with its folder: only the waiting row
+        QCOMPARE(grid->item(0, 3)->text(), QStringLiteral("ADV"));
+
+        QVERIFY(blocker.remove());
+        QVERIFY(record.flush());
+        record.writeAnswered({2, 0x42, 0, true, false, {}});
+        viewer.changes->reload();
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->item(0, 6)->text(), QStringLiteral("STOP"));
+        QCOMPARE(grid->item(1, 6)->text(), QStringLiteral("ADV"));
+        viewer.changes->cmbChgUnit->setCurrentIndex(2);  // unit 1
+        viewer.changes->reload();
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("炉1"));
+        QVERIFY(viewer.changes->lblChgCount->text().endsWith(QStringLiteral("1 件")));
     }
 };
 
