@@ -1,6 +1,7 @@
 // zr750-monitord: the line without windows, as a plant service. It polls every unit, keeps the alarm
-// history and publishes every unit to an MQTT broker; what the desktop program would show in a box goes
-// to standard error, one line each, and where it would ask, the safe answer is taken.
+// history and the logging CSV and publishes every unit to an MQTT broker; what the desktop program
+// would show in a box goes to standard error, one line each, and where it would ask, the safe answer
+// is taken.
 
 #include "admin/UnitNameFile.h"
 #include "admin/UnitSpecFile.h"
@@ -11,6 +12,7 @@
 #include "link/SerialTransport.h"
 #include "monitor/AlarmHistory.h"
 #include "monitor/HistoryFile.h"
+#include "monitor/ServiceLogging.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "platform/UnixSignals.h"
@@ -40,7 +42,8 @@ const char kHelp[] =
     "Usage: zr750-monitord [--home DIR] [--config FILE]\n"
     "\n"
     "Polls up to 32 ZR-750 program temperature controllers on one serial line without windows, keeps\n"
-    "the alarm history and publishes every unit to an MQTT broker (see zr750-monitord(8)).\n"
+    "the alarm history and the logging CSV and publishes every unit to an MQTT broker (see\n"
+    "zr750-monitord(8)).\n"
     "\n"
     "  --home DIR       application folder, as for zr750-monitor\n"
     "  --config FILE    the publishing configuration (default: zr750-monitor.conf in the folder)\n"
@@ -130,10 +133,10 @@ int main(int argc, char **argv) {
     }
     if (const auto chart = loadChartFile()) {
         st.logging = chart->logging;
-        if (st.logging.LoggingActive)
-            logLine(QStringLiteral(
-                "logging is on in ZR7CHART.DAT; the service writes no CSV rows yet, the desktop program does"));
+        if (chart->badRecords) prompts.information(msg::fileDamaged(kChartFile));
     }
+    ServiceLogging logging(st, prompts, clock, home, logLine);
+    logging.start();
 
     // The line, as the desktop program sets it up.
     const QString simOptions = qEnvironmentVariable("ZR750_SIM");

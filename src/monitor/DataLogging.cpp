@@ -1,8 +1,6 @@
 #include "monitor/DataLogging.h"
 
 #include "controls/UpDown.h"
-#include "link/DataItems.h"
-#include "monitor/HistoryFile.h"
 #include "monitor/MainDisp.h"
 #include "platform/BasicFormat.h"
 #include "platform/Choosers.h"
@@ -12,7 +10,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,75 +21,8 @@
 namespace zr750 {
 
 namespace {
-constexpr int kSvCode = 0x83;
-constexpr int kPvCode = 0x80;
 constexpr int kRecActive = 134, kRecNaming = 135, kRecInterval = 136;
 }  // namespace
-
-QByteArray logHeader(const UnitNameTable &names) {
-    QStringList second{QStringLiteral("日付"), QStringLiteral("保存時間")};
-    for (int n = 0; n < kMaxUnits; ++n)
-        second << names[n].Name + QStringLiteral("SV") << names[n].Name + QStringLiteral("PV");
-    return quotedLine({QStringLiteral("ZR-750 制御入力値(PV)ﾃﾞｰﾀ")}) + quotedLine(second);
-}
-
-QByteArray logRow(const QDateTime &t, const AppState &st) {
-    QStringList f{shortDate(t.date()), fmt::dateTime(t, QStringLiteral("h:n:s AM/PM"))};
-    for (int n = 0; n < kMaxUnits; ++n) {
-        if (st.line.CommError[n] != 0) {
-            f << QString() << QString();
-            continue;
-        }
-        f << FormatValue(4, st.line.MonitorTable(kSvCode, n), n, st.UnitSpec, st.settings)
-          << FormatValue(4, st.line.MonitorTable(kPvCode, n), n, st.UnitSpec, st.settings);
-    }
-    return quotedLine(f);
-}
-
-QString defaultLogName(const QString &home, const QDateTime &t) {
-    return QDir(home).filePath(QStringLiteral("Logging/") + fmt::dateTime(t, QStringLiteral("yymmdd_")) +
-                               fmt::dateTime(t, QStringLiteral("hhmm")) + QStringLiteral(".csv"));
-}
-
-bool acceptableLogTarget(const QString &path, const QString &home, const QString &historyFile) {
-    if (path.isEmpty()) return false;
-    const QFileInfo target(path);
-    // Rows never follow a link, so a link could take no row.
-    if (target.isSymLink() || (target.exists() && !target.isFile())) return false;
-    return !isOwnFile(path, home, historyFile);
-}
-
-bool appendWhole(QFile &f, const QByteArray &bytes) {
-    // Unbuffered, so a failing write is seen here and not later at close.
-    if (!f.isOpen() && !f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
-    const qint64 before = f.size();
-    if (f.write(bytes) == bytes.size() && f.flush()) {
-        f.close();
-        return true;
-    }
-    f.resize(before);
-    f.close();
-    return false;
-}
-
-LogWrite appendLogRow(const QString &path, const QByteArray &header, const QByteArray &row, const QList<FileId> &own) {
-    const OpenRules rules{false, own};
-    QFile f;
-    OpenResult opened = openChecked(f, path, QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly, rules);
-    // Deleted, or its folder made anew: only a new file, so nothing put there meanwhile is taken.
-    if (opened == OpenResult::Missing)
-        opened = openChecked(f, path, QIODevice::WriteOnly | QIODevice::Append | QIODevice::NewOnly, rules);
-    switch (opened) {
-    case OpenResult::Opened: break;
-    case OpenResult::Link:
-    case OpenResult::NotRegular:
-    case OpenResult::Refused: return LogWrite::Refused;
-    default: return LogWrite::Failed;
-    }
-    const bool headerFirst = f.size() == 0;
-    if (!appendWhole(f, headerFirst ? header + row : row)) return LogWrite::Failed;
-    return headerFirst ? LogWrite::HeaderWritten : LogWrite::Written;
-}
 
 frmLogitv::frmLogitv(QWidget *parent) : QGroupBox(QStringLiteral("ロギング時間間隔設定"), parent) {
     setObjectName(QStringLiteral("frmLogitv"));
@@ -127,6 +57,7 @@ int frmLogitv::shownInterval() const { return int(fmt::Val(lblLogitv->text())); 
 
 DataLogging::DataLogging(AppState &state, Services &services, MainDisp &main, QString home)
     : QObject(&main),
+      writer(state, services.prompts, home),
       s_(state),
       services_(services),
       m_(main),
@@ -223,30 +154,14 @@ bool DataLogging::startLogging() {
     m_.mnulogin->setChecked(true);
     const QDateTime now = services_.clock.now();
     if (m_.mnuLognameD->isChecked()) fileName_ = defaultLogName(home_, now);
-    if (!acceptableLogTarget(fileName_, home_, s_.HistoryFilePath)) {
+    const LogStart started = writer.start(fileName_, now, s_.logging.LogInterval);
+    if (started != LogStart::Started) {
         startFailed();
-        services_.prompts.information(msg::logTargetRefused(fileName_));
+        services_.prompts.information(started == LogStart::Refused ? msg::logTargetRefused(fileName_)
+                                                                   : msg::kInitWriteFailed);
         return false;
     }
-    // Zeros of tables never filled are no measurements: the first row waits for the poll.
-    firstRowWaiting_ = !allUnitsPolled(s_.line);
-    const QByteArray bytes = logHeader(s_.UnitNames) + (firstRowWaiting_ ? QByteArray() : logRow(now, s_));
-    QFile f;
-    const OpenResult opened = openChecked(f, fileName_, QIODevice::WriteOnly | QIODevice::Truncate,
-                                          {false, ownFiles(home_, s_.HistoryFilePath)});
-    const bool written = opened == OpenResult::Opened && f.write(bytes) == bytes.size() && f.flush();
-    f.close();
-    if (!written) {
-        startFailed();
-        const bool refused =
-            opened == OpenResult::Link || opened == OpenResult::NotRegular || opened == OpenResult::Refused;
-        services_.prompts.information(refused ? msg::logTargetRefused(fileName_) : msg::kInitWriteFailed);
-        return false;
-    }
-    rowFailed_ = false;
-    recreatedTold_ = false;
     s_.logging.LoggingActive = 1;
-    schedule.start(now.toSecsSinceEpoch(), s_.logging.LogInterval);
     frame->hide();
     frame->showInterval(s_.logging.LogInterval);
     tmrLogitv->start();
@@ -258,6 +173,7 @@ bool DataLogging::startLogging() {
 void DataLogging::stopLogging() {
     m_.mnulogin->setChecked(false);
     tmrLogitv->stop();
+    writer.stop();
     setRunningMenus(false);
     s_.logging.LoggingActive = 0;
     saveActive();
@@ -266,6 +182,7 @@ void DataLogging::stopLogging() {
 void DataLogging::startFailed() {
     m_.mnulogin->setChecked(false);
     tmrLogitv->stop();
+    writer.stop();
     setRunningMenus(false);
     s_.logging.LoggingActive = 0;
     writeChartRecord(kRecActive, s_.chart, s_.logging);
@@ -277,41 +194,12 @@ void DataLogging::setRunningMenus(bool running) {
 }
 
 void DataLogging::saveActive() {
-    if (writeChartRecord(kRecActive, s_.chart, s_.logging)) return;
-    if (rowFailed_) return;
-    rowFailed_ = true;
-    services_.prompts.information(msg::kInitWriteFailed);
+    if (!writeChartRecord(kRecActive, s_.chart, s_.logging)) writer.reportFailure(msg::kInitWriteFailed);
 }
 
 void DataLogging::tmrLogitv_Timer() {
     if (s_.logging.LoggingActive == 0) return;
-    const QDateTime now = services_.clock.now();
-    if (firstRowWaiting_) {
-        if (!allUnitsPolled(s_.line)) return;
-        // The schedule starts with the first measured row.
-        firstRowWaiting_ = false;
-        schedule.start(now.toSecsSinceEpoch(), s_.logging.LogInterval);
-    } else if (!schedule.tick(now.toSecsSinceEpoch())) {
-        return;
-    }
-    writeRow(now);
-}
-
-void DataLogging::writeRow(const QDateTime &now) {
-    const LogWrite result =
-        appendLogRow(fileName_, logHeader(s_.UnitNames), logRow(now, s_), ownFiles(home_, s_.HistoryFilePath));
-    if (result == LogWrite::Written || result == LogWrite::HeaderWritten) {
-        rowFailed_ = false;
-        if (result == LogWrite::Written || recreatedTold_) return;
-        recreatedTold_ = true;
-        services_.prompts.information(msg::logRecreated(fileName_));
-        return;
-    }
-    if (rowFailed_) return;
-    // The flag first: a tick that runs inside the message box's loop stays quiet.
-    rowFailed_ = true;
-    services_.prompts.information(result == LogWrite::Refused ? msg::logTargetRefused(fileName_)
-                                                              : msg::kInitWriteFailed);
+    writer.tick(services_.clock.now());
 }
 
 }  // namespace zr750

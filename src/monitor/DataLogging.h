@@ -1,18 +1,16 @@
 #pragma once
-// Logging PV and SV of all 32 units to a CSV file at an interval of whole seconds.
+// The logging menu of the main window: PV and SV of all 32 units to a CSV file at an interval of whole
+// seconds. The file's bytes and the rows are LogRows' work.
 
 #include "state/AppState.h"
 #include "controls/ChartSettingsFile.h"
-#include "platform/SafeFiles.h"
+#include "monitor/LogRows.h"
 
-#include <QByteArray>
-#include <QDateTime>
 #include <QGroupBox>
 #include <QObject>
 #include <QString>
 #include <cstdint>
 
-class QFile;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -21,65 +19,6 @@ namespace zr750 {
 
 class MainDisp;
 class UpDown;
-
-namespace msg {
-inline const QString kLogOverwrite = QStringLiteral("同一名称のファイルが存在します。上書きしますか？");
-inline const QString kLogCancelled = QStringLiteral("ロギングを中止します。");
-// Our own wording: a target that would destroy the program's own files.
-inline QString logTargetRefused(const QString &path) {
-    return QStringLiteral("このファイル(%1)にはロギングできません。\r\n別のファイル名を選択してください。").arg(path);
-}
-inline QString logRecreated(const QString &path) {
-    return QStringLiteral(
-               "ロギングファイル(%1)が見つからないため、新しく作成しました。\r\nロギングはこのファイルに続けます。")
-        .arg(path);
-}
-}  // namespace msg
-
-// Lines 1 and 2 of a log file, Shift-JIS, CR LF.
-QByteArray logHeader(const UnitNameTable &names);
-// One row: the date, the time, then SV and PV of units 0..31. A unit whose value cannot be
-// formatted, or that has a communication error (its values are stale), keeps its two fields,
-// empty, so the columns stay under their headers.
-QByteArray logRow(const QDateTime &t, const AppState &state);
-// home/Logging/yymmdd_hhmm.csv
-QString defaultLogName(const QString &home, const QDateTime &t);
-// False for a target that must never be overwritten: one of the program's own data files or the
-// run's history file under any name, a link, or something that is not a regular file (a FIFO
-// would block).
-bool acceptableLogTarget(const QString &path, const QString &home, const QString &historyFile);
-// Appends all of `bytes` or nothing: a short write is cut back to the size before it. The file is
-// opened for appending unless the caller has opened it.
-bool appendWhole(QFile &file, const QByteArray &bytes);
-
-enum class LogWrite { Written, HeaderWritten, Refused, Failed };
-// Appends a row to the log file, which is checked at every opening since it may have been swapped:
-// never through a link, never into anything but a regular file, never into one of `own`. A file
-// that is gone (or empty) is made again and gets `header` before the row.
-LogWrite appendLogRow(const QString &path, const QByteArray &header, const QByteArray &row, const QList<FileId> &own);
-
-// When rows are due, on absolute time (seconds since the epoch), so that midnight, a suspend or a
-// clock step never stalls logging or writes two rows in one second.
-class LogSchedule {
-public:
-    void start(qint64 now, int interval) {
-        interval_ = interval;
-        NextLogTime = now + interval;
-    }
-    // True when a row is due at `now`; the next one is then due an interval later.
-    bool tick(qint64 now) {
-        if (now >= NextLogTime) {
-            NextLogTime = now + interval_;
-            return true;
-        }
-        if (NextLogTime - now > interval_) NextLogTime = now + interval_;  // the clock went back
-        return false;
-    }
-    qint64 NextLogTime = 0;
-
-private:
-    int interval_ = 1;
-};
 
 // The interval frame of the main window.
 class frmLogitv : public QGroupBox {
@@ -118,7 +57,7 @@ public:
 
     frmLogitv *frame;
     QTimer *tmrLogitv;
-    LogSchedule schedule;
+    LogWriter writer;
 
 private:
     bool startLogging();
@@ -126,7 +65,6 @@ private:
     void startFailed();
     void setRunningMenus(bool running);
     void saveActive();
-    void writeRow(const QDateTime &now);
 
     AppState &s_;
     Services &services_;
@@ -134,10 +72,6 @@ private:
     QString home_;
     QString fileName_;
     ChartRecordWriter settingsWriter_;
-    bool rowFailed_ = false;
-    // The first row waits until every connected unit has been polled.
-    bool firstRowWaiting_ = false;
-    bool recreatedTold_ = false;
 };
 
 }  // namespace zr750

@@ -2,7 +2,7 @@
 // whole-row appends and the row schedule.
 
 #include "support/Files.h"
-#include "monitor/DataLogging.h"
+#include "monitor/LogRows.h"
 
 #include <gtest/gtest.h>
 
