@@ -55,14 +55,7 @@ bool acceptableLogTarget(const QString &path, const QString &home, const QString
 bool appendWhole(QFile &f, const QByteArray &bytes) {
     // Unbuffered, so a failing write is seen here and not later at close.
     if (!f.isOpen() && !f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
-    const qint64 before = f.size();
-    if (f.write(bytes) == bytes.size() && f.flush()) {
-        f.close();
-        return true;
-    }
-    f.resize(before);
-    f.close();
-    return false;
+    return appendAllOrNothing(f, bytes);
 }
 
 LogWrite appendLogRow(const QString &path, const QByteArray &header, const QByteArray &row, const QList<FileId> &own) {
