@@ -6,8 +6,11 @@
 #include "platform/Text.h"
 #include "settings/SettingLabels.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+
+#include <cstdio>
 
 namespace zr750 {
 
@@ -247,6 +250,13 @@ void ChangeRecord::finish() {
     flush();
     retry_.stop();
     for (const QString &path : written_) syncFile(path);
+    if (waiting_.empty()) return;
+    // The last place left for rows the disk would not take: the program's log.
+    std::fprintf(stderr, "%s: %zu rows of the change record could not be written to %s:\n",
+                 qPrintable(QCoreApplication::applicationName()), waiting_.size(), qPrintable(folder_));
+    for (const ChangeRow &r : waiting_)
+        std::fprintf(stderr, "%s", text::fromSjisLossy(changeRowBytes(r)).toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 }  // namespace zr750

@@ -154,6 +154,10 @@ TEST_F(BrokerTest, EventsArriveInOrderAndStopSaysOffline) {
     auto p = publisher(settings());
     p->start();
     for (int i = 0; i < 300; ++i) history(*p, i);
+    const PublishedChange change{kStart, 5, QStringLiteral("炉5"), QStringLiteral("RUN/STOP"), QStringLiteral("0042"),
+                                 QString(), QStringLiteral("RUN"), QStringLiteral("運転操作"),
+                                 QStringLiteral("書込み済み")};
+    p->changeRecorded(change);
     p->commErrorChanged(5, QStringLiteral("炉5"), true);
     p->commErrorChanged(5, QStringLiteral("炉5"), true);  // still on: nothing new
     p->commErrorChanged(5, QStringLiteral("炉5"), false);
@@ -168,6 +172,8 @@ TEST_F(BrokerTest, EventsArriveInOrderAndStopSaysOffline) {
     EXPECT_EQ(field(events[300], "text"), "\"通信異常が発生しました。\"");
     EXPECT_EQ(field(events[301], "text"), "\"通信異常が解消されました。\"");
     EXPECT_EQ(field(events[301], "kind"), "\"CommError\"");
+    // A change row goes to its own topic, through the same queue.
+    EXPECT_EQ(sub.payloads("plant/line1/changes"), std::vector<QByteArray>{changePayload(change)});
 
     p->stop();
     ASSERT_TRUE(sub.waitFor([&](const auto &got) { return payloadsOf(got, "plant/line1/status").size() >= 2; }));

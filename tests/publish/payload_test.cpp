@@ -100,6 +100,19 @@ TEST(EventPayload, TheHistoryLineAndTheCommunicationError) {
                          R"("on":false,"text":"通信異常が解消されました。"})"));
 }
 
+TEST(ChangePayload, TheRowOfTheChangeRecord) {
+    const PublishedChange c{kTime,          2,         QStringLiteral("炉2"), QStringLiteral("ﾊﾟﾀｰﾝ 0 ｽﾃｯﾌﾟ 3 温度"),
+                            QStringLiteral("1030"), QString(), QStringLiteral("860.0"), QStringLiteral("送信"),
+                            QStringLiteral("拒否(ｺｰﾄﾞ 02)")};
+    EXPECT_EQ(changePayload(c),
+              QByteArray(R"({"time":"2026-03-07T09:05:01.250Z","unit":2,"name":"炉2","setting":"ﾊﾟﾀｰﾝ 0 ｽﾃｯﾌﾟ 3 温度",)"
+                         R"x("code":"1030","old":null,"new":"860.0","source":"送信","outcome":"拒否(ｺｰﾄﾞ 02)"})x"));
+    PublishedChange known = c;
+    known.oldValue = QStringLiteral("850.0");
+    EXPECT_TRUE(changePayload(known).contains(R"("old":"850.0")"));
+    EXPECT_EQ(Topics(QStringLiteral("zr750/ofen-3")).changes, QByteArray("zr750/ofen-3/changes"));
+}
+
 TEST(StatusPayload, OnlineOfflineAndTheWill) {
     EXPECT_EQ(statusPayload(true, 0), QByteArray(R"({"state":"online","dropped_events":0})"));
     EXPECT_EQ(statusPayload(false, 12), QByteArray(R"({"state":"offline","dropped_events":12})"));
