@@ -13,6 +13,7 @@
 #include "platform/Prompts.h"
 
 #include "support/QtBench.h"
+#include "support/RawPty.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,15 +67,7 @@ struct PtyPeer {
     std::thread thread;
 
     bool open() {
-        int s = -1;
-        char name[128] = {};
-        if (openpty(&master, &s, name, nullptr, nullptr) != 0) return false;
-        termios t{};
-        tcgetattr(master, &t);
-        cfmakeraw(&t);
-        tcsetattr(master, TCSANOW, &t);
-        slave = QString::fromLocal8Bit(name);
-        ::close(s);
+        if (!bench::openRawPty(master, slave)) return false;
         thread = std::thread([this] { run(); });
         return true;
     }

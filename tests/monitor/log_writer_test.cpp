@@ -6,6 +6,8 @@
 #include "platform/Prompts.h"
 #include "state/Messages.h"
 
+#include "support/DiskFull.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -19,29 +21,6 @@ using namespace zr750::test;
 
 namespace {
 
-// A disk with only `room` bytes left for the file: writes past that fail as on a full disk (EFBIG
-// rather than ENOSPC, and the signal that goes with it ignored).
-class DiskFull {
-public:
-    DiskFull() {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~DiskFull() {
-        free();
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    void fill(qint64 size, qint64 room) {
-        rlimit r = saved_;
-        r.rlim_cur = rlim_t(size + room);
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-    void free() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = SIG_DFL;
-};
 
 enum class Before { Nothing, OldFile, NoFolder, OwnFile };
 enum class Told { WriteFailed, Remade };

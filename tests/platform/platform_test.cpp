@@ -2,6 +2,8 @@
 #include "platform/RecordFile.h"
 #include "platform/Text.h"
 
+#include "support/DiskFull.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -136,28 +138,15 @@ TEST(RecordFile, WriteAllReplacesWholeAndFailsCleanly) {
 // A disk that fills up half way through a write, made with a file-size limit on this process.
 class FullDisk : public ::testing::Test {
 protected:
-    static constexpr rlim_t kLimit = 2048;
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_), 0);
-        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    }
-    void TearDown() override {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, oldHandler_);
-    }
-    void fill() {
-        rlimit r = old_;
-        r.rlim_cur = kLimit;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &r), 0);
-    }
+    static constexpr qint64 kLimit = 2048;
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    void fill() { ASSERT_TRUE(disk_.fill(0, kLimit)); }
     QByteArray bytesOf(const QString &name) {
         QFile f(dir_.filePath(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
     }
     QTemporaryDir dir_;
-    rlimit old_{};
-    sighandler_t oldHandler_ = SIG_DFL;
+    test::DiskFull disk_;
 };
 
 TEST_F(FullDisk, WholeFileWriteFailsAndKeepsTheOldFile) {

@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "settings/ChangeRecord.h"
 #include "settings/SettingFields.h"
+#include "support/DiskFull.h"
 #include "support/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <ostream>
-#include <sys/resource.h>
 
 inline void PrintTo(const QByteArray &b, std::ostream *os) { *os << '"' << zr750::text::fromSjisLossy(b).toStdString() << '"'; }
 
@@ -97,32 +96,20 @@ TEST(ChangeRecord, FileRowsReadBack) {
     EXPECT_EQ(changeFileName(QDate(2026, 12, 31)), u"changes_202612.csv"_s);
 }
 
-// A disk that takes no more bytes: the file may not grow past its size when the limit is set.
 class ChangeRecordDisk : public ::testing::Test {
 protected:
     void SetUp() override {
         test::ensureEventLoop();
         ASSERT_TRUE(dir_.isValid());
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_), 0);
-        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
     }
-    void TearDown() override {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, oldHandler_);
-    }
-    void limit(rlim_t bytes) {
-        rlimit r = old_;
-        r.rlim_cur = bytes;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &r), 0);
-    }
-    void unlimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+    void limit(qint64 bytes) { ASSERT_TRUE(disk_.fill(0, bytes)); }
+    void unlimit() { disk_.free(); }
     QByteArray file() const {
         QFile f(QDir(dir_.filePath(u"Changes"_s)).filePath(u"changes_202603.csv"_s));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QTemporaryDir dir_;
-    rlimit old_{};
-    sighandler_t oldHandler_ = SIG_DFL;
+    test::DiskFull disk_;
 };
 
 TEST_F(ChangeRecordDisk, RowsWaitInMemoryAndNothingIsTorn) {
@@ -135,7 +122,7 @@ TEST_F(ChangeRecordDisk, RowsWaitInMemoryAndNothingIsTorn) {
     EXPECT_TRUE(first.startsWith(changeHeaderBytes()));
     EXPECT_EQ(parseChangeRows(first).size(), 1u);
 
-    limit(rlim_t(first.size() + 40));  // room for part of a row only
+    limit(first.size() + 40);  // room for part of a row only
     for (int v = 1; v <= 3; ++v) record.writeAnswered({2, 0x42, int16_t(v % 2), true, false, {}});
     EXPECT_EQ(record.waiting(), 3u);
     EXPECT_EQ(file(), first);  // not a byte of a torn row
