@@ -22,7 +22,12 @@ public:
     // After a load: the selected unit's step marker starts again.
     std::function<void()> valuesLoaded;
 
+    // The compare of a chosen file against a unit's last received values, without loading it; the unit is
+    // the window's, or −1 (the all-units window) for the settings screen's.
+    std::function<void(int unit, const QString &path)> compareRequested;
+
     std::array<QPushButton *, 3> Command1{};
+    QPushButton *cmdCompare;
 
     void Command1_Click(int index);
     // Load and save are off while a transfer or copy owns the tables.
@@ -39,6 +44,7 @@ protected:
 private:
     void load();
     void save();
+    void compare();
     // True when a file was written, by this save or by the one more chance after a "No".
     bool saveOnce(bool askAgain);
 
