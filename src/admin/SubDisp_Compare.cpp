@@ -1,6 +1,7 @@
 #include "admin/SubDisp_Compare.h"
 
 #include "admin/SettingsFile.h"
+#include "admin/SubDisp_LoadSave.h"
 #include "platform/Choosers.h"
 #include "platform/Prompts.h"
 #include "settings/UnitList.h"
@@ -26,10 +27,6 @@ using namespace Qt::StringLiterals;
 namespace zr750 {
 
 namespace {
-
-SaveRequest dataFileRequest() {
-    return {u"*.dat(データファイル) (*.dat)"_s, u"dat"_s, QDir::current().absoluteFilePath(u"Setdata"_s)};
-}
 
 bool fileKindKnown(const std::vector<int16_t> &values) {
     return values.size() == size_t(kUnitFileValues) || allUnitsFixedCount(values.size());

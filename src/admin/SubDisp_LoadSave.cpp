@@ -18,11 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace zr750 {
 
-namespace {
 SaveRequest dataFileRequest() {
     return {u"*.dat(データファイル) (*.dat)"_s, u"dat"_s, QDir::current().absoluteFilePath(u"Setdata"_s)};
 }
-}  // namespace
 
 LoadSaveWindow::LoadSaveWindow(AppState &state, Services &services, bool allUnits, QWidget *parent)
     : QDialog(parent), state_(state), services_(services), allUnits_(allUnits) {

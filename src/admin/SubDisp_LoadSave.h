@@ -13,6 +13,10 @@ namespace zr750 {
 
 struct AppState;
 struct Services;
+struct SaveRequest;
+
+// The settings data files' chooser: "*.dat", starting in Setdata.
+SaveRequest dataFileRequest();
 
 class LoadSaveWindow : public QDialog {
     Q_OBJECT
