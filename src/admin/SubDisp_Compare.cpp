@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -194,7 +195,7 @@ void SubDisp_Compare::refresh() {
     std::unique_ptr<SettingsTables> fileTables;
     std::optional<CompareSource> right;
     if (optAgainst[size_t(Against::File)]->isChecked()) {
-        rightHeader = u"ファイル (%1)"_s.arg(QFileInfo(filePath_).fileName());
+        rightHeader = filePath_.isEmpty() ? u"ファイル"_s : u"ファイル (%1)"_s.arg(QFileInfo(filePath_).fileName());
         if (fileValues_) {
             // What loading it would leave for this unit: a one-unit file replaces the unit whole; from an
             // all-units file that names fewer units, the fixed-value settings stay as they are.

@@ -6,7 +6,6 @@
 
 #include <QDialog>
 #include <array>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -41,7 +40,6 @@ public:
 
     // The list again from the tables as they are now.
     void refresh();
-    const SettingsComparison &comparison() const { return comparison_; }
 
     QLabel *lblName;
     QComboBox *cmbName;  // the unit shown: its last received values, on the left
