@@ -43,17 +43,26 @@ SubDisp_Copy::SubDisp_Copy(AppState &state, Services &services, LineEngine &engi
         cmdFileallrun[i]->setAutoDefault(false);
         cmdFileallrun[i]->setMinimumHeight(34);
     }
+    cmdCompare = new QPushButton(u"コピーする設定値の比較…"_s, this);
+    cmdCompare->setObjectName(u"cmdCompare"_s);
+    cmdCompare->setAutoDefault(false);
+    cmdCompare->setMinimumHeight(34);
     auto *g = new QGridLayout(this);
     g->addWidget(new QLabel(u"コピー元"_s, this), 0, 0);
     g->addWidget(cmbName[0], 0, 1, 1, 2);
     g->addWidget(new QLabel(u"コピー先"_s, this), 1, 0);
     g->addWidget(cmbName[1], 1, 1, 1, 2);
-    g->addWidget(Animation1, 2, 0, 1, 3);
-    g->addWidget(Label1, 3, 0, 1, 3);
-    g->addWidget(ProgressBar1, 4, 0, 1, 3);
-    for (int i = 0; i < 3; ++i) g->addWidget(cmdFileallrun[i], 5, i);
+    g->addWidget(cmdCompare, 2, 1, 1, 2);
+    g->addWidget(Animation1, 3, 0, 1, 3);
+    g->addWidget(Label1, 4, 0, 1, 3);
+    g->addWidget(ProgressBar1, 5, 0, 1, 3);
+    for (int i = 0; i < 3; ++i) g->addWidget(cmdFileallrun[i], 6, i);
 
     connect(cmdFileallrun[0], &QPushButton::clicked, this, &SubDisp_Copy::start);
+    connect(cmdCompare, &QPushButton::clicked, this, [this] {
+        if (!copying())
+            emit compareRequested(std::max(0, cmbName[1]->currentIndex()), std::max(0, cmbName[0]->currentIndex()));
+    });
     // Only asks: the copy stops at its next exchange, and its end gives the window back.
     connect(cmdFileallrun[1], &QPushButton::clicked, this, [this] {
         if (copying()) engine_.abort();
@@ -79,6 +88,7 @@ void SubDisp_Copy::setIdle(bool idle) {
     cmdFileallrun[0]->setEnabled(idle && state_.line.LinkOpen);
     cmdFileallrun[2]->setEnabled(idle);
     cmdFileallrun[1]->setEnabled(!idle);
+    cmdCompare->setEnabled(idle);
     for (QComboBox *c : cmbName) c->setEnabled(idle);
 }
 

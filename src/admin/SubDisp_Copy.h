@@ -38,6 +38,12 @@ public:
     Animation *Animation1;
     QProgressBar *ProgressBar1;
     std::array<QPushButton *, 3> cmdFileallrun{};
+    // Opens the compare of what the copy would write: the destination's last received values against the
+    // source's; nothing is copied.
+    QPushButton *cmdCompare;
+
+signals:
+    void compareRequested(int destination, int source);
 
 protected:
     void reject() override;

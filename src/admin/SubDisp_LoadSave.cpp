@@ -18,11 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace zr750 {
 
-namespace {
 SaveRequest dataFileRequest() {
     return {u"*.dat(データファイル) (*.dat)"_s, u"dat"_s, QDir::current().absoluteFilePath(u"Setdata"_s)};
 }
-}  // namespace
 
 LoadSaveWindow::LoadSaveWindow(AppState &state, Services &services, bool allUnits, QWidget *parent)
     : QDialog(parent), state_(state), services_(services), allUnits_(allUnits) {
@@ -34,6 +32,11 @@ LoadSaveWindow::LoadSaveWindow(AppState &state, Services &services, bool allUnit
         Command1[i]->setMinimumSize(110, 36);
         connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
     }
+    cmdCompare = new QPushButton(u"ﾌｧｲﾙと読取値の比較…"_s, this);
+    cmdCompare->setObjectName(u"cmdCompare"_s);
+    cmdCompare->setAutoDefault(false);
+    cmdCompare->setMinimumHeight(36);
+    connect(cmdCompare, &QPushButton::clicked, this, &LoadSaveWindow::compare);
 }
 
 void LoadSaveWindow::reject() { Command1_Click(2); }
@@ -54,6 +57,13 @@ void LoadSaveWindow::Command1_Click(int index) {
 void LoadSaveWindow::setLineBusy(bool busy) {
     Command1[0]->setEnabled(!busy);
     Command1[1]->setEnabled(!busy);
+    cmdCompare->setEnabled(!busy);
+}
+
+void LoadSaveWindow::compare() {
+    if (bulkTransferRunning(state_.line) || !compareRequested) return;
+    const auto path = services_.choosers.openFile(dataFileRequest());
+    if (path) compareRequested(allUnits_ ? -1 : unit(), *path);
 }
 
 void LoadSaveWindow::load() {
@@ -129,6 +139,7 @@ SubDisp_LoadSave::SubDisp_LoadSave(AppState &state, Services &services, QWidget 
     g->addWidget(lblFileall, 0, 0);
     g->addWidget(cmbName, 0, 1, 1, 2);
     for (int i = 0; i < 3; ++i) g->addWidget(Command1[i], 1, i);
+    g->addWidget(cmdCompare, 2, 0, 1, 3);
 }
 
 void SubDisp_LoadSave::openFor(int u) {
@@ -148,6 +159,7 @@ SubDisp_AllLoadSave::SubDisp_AllLoadSave(AppState &state, Services &services, QW
     auto *g = new QGridLayout(this);
     g->addWidget(lblAll, 0, 0, 1, 3);
     for (int i = 0; i < 3; ++i) g->addWidget(Command1[i], 1, i);
+    g->addWidget(cmdCompare, 2, 0, 1, 3);
 }
 
 }  // namespace zr750

@@ -13,6 +13,10 @@ namespace zr750 {
 
 struct AppState;
 struct Services;
+struct SaveRequest;
+
+// The settings data files' chooser: "*.dat", starting in Setdata.
+SaveRequest dataFileRequest();
 
 class LoadSaveWindow : public QDialog {
     Q_OBJECT
@@ -22,7 +26,12 @@ public:
     // After a load: the selected unit's step marker starts again.
     std::function<void()> valuesLoaded;
 
+    // The compare of a chosen file against a unit's last received values, without loading it; the unit is
+    // the window's, or −1 (the all-units window) for the settings screen's.
+    std::function<void(int unit, const QString &path)> compareRequested;
+
     std::array<QPushButton *, 3> Command1{};
+    QPushButton *cmdCompare;
 
     void Command1_Click(int index);
     // Load and save are off while a transfer or copy owns the tables.
@@ -39,6 +48,7 @@ protected:
 private:
     void load();
     void save();
+    void compare();
     // True when a file was written, by this save or by the one more chance after a "No".
     bool saveOnce(bool askAgain);
 

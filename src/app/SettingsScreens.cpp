@@ -1,5 +1,6 @@
 #include "app/SettingsScreens.h"
 
+#include "admin/SubDisp_Compare.h"
 #include "admin/SubDisp_Copy.h"
 #include "admin/SubDisp_File.h"
 #include "admin/SubDisp_LoadSave.h"
@@ -86,6 +87,18 @@ SettingsScreens::SettingsScreens(AppState &st, Services &services, Services &rep
             [this] { fileCopy_->openFor(setDisp_->unit(), setDisp_->pattern()); });
     connect(setDisp_->mnuDevCopy, &QAction::triggered, this, [this] { copy_->openFor(setDisp_->unit()); });
 
+    // Each window's compare shows what it is about to write against what the unit last reported.
+    compare_ = std::make_unique<SubDisp_Compare>(st, services, setDisp_.get());
+    setDisp_->mnuCompare->setEnabled(true);
+    connect(setDisp_->mnuCompare, &QAction::triggered, this, [this] { compare_->openSend(setDisp_->unit()); });
+    // The transfer window is modal: the compare must be too, to take input above it.
+    connect(trs_.get(), &SubDisp_TRS::compareRequested, this, [this](int u) { compare_->openSend(u, true); });
+    loadSave_->compareRequested = allLoadSave_->compareRequested = [this](int u, const QString &path) {
+        compare_->openFile(u < 0 ? setDisp_->unit() : u, path);
+    };
+    connect(copy_.get(), &SubDisp_Copy::compareRequested, this,
+            [this](int destination, int source) { compare_->openUnit(destination, source); });
+
     commands_ = new OperationCommands(st, services, monitor, main);
     connect(commands_, &OperationCommands::patternChoice, this, [this](int u) {
         EntryTarget t;
@@ -130,6 +143,8 @@ void SettingsScreens::jobProgress(int done, int total) {
 }
 
 void SettingsScreens::jobFinished(const JobReport &r) {
+    // What the units reported has changed.
+    if (compare_->isVisible()) compare_->refresh();
     switch (r.job) {
     case LineJob::UnitRead:
         wait_.hide();

@@ -15,6 +15,7 @@ class MainDisp;
 class OperationCommands;
 class SettingsModel;
 class SubDisp_AllLoadSave;
+class SubDisp_Compare;
 class SubDisp_Copy;
 class SubDisp_File;
 class SubDisp_LoadSave;
@@ -40,6 +41,7 @@ public:
     SubDisp_Tenkey *tenkey() { return tenkey_.get(); }
     SubDisp_TRS *transferDialog() { return trs_.get(); }
     SubDisp_Copy *copyDialog() { return copy_.get(); }
+    SubDisp_Compare *compareWindow() { return compare_.get(); }
 
 private:
     void jobStarted(LineJob job, int unit);
@@ -60,6 +62,7 @@ private:
     std::unique_ptr<SubDisp_AllLoadSave> allLoadSave_;
     std::unique_ptr<SubDisp_File> fileCopy_;
     std::unique_ptr<SubDisp_Copy> copy_;
+    std::unique_ptr<SubDisp_Compare> compare_;
     OperationCommands *commands_ = nullptr;
 };
 

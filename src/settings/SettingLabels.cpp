@@ -120,8 +120,9 @@ QString settingValueText(const SettingsTables &tables, const UnitSpecTable &spec
         return QString::number(raw);
     }
     if (p.field->isTime()) {
-        const HoursMinutes hm = splitMinutes(raw);
-        return u"%1:%2"_s.arg(hm.Hours).arg(std::abs(hm.Minutes), 2, 10, QChar(u'0'));
+        // A negative time is no setting a unit takes, but one may be received or loaded; -5 is not 0:05.
+        const HoursMinutes hm = splitMinutes(std::abs(int(raw)));
+        return u"%1%2:%3"_s.arg(raw < 0 ? u"-"_s : QString()).arg(hm.Hours).arg(hm.Minutes, 2, 10, QChar(u'0'));
     }
     constexpr int16_t lo = std::numeric_limits<int16_t>::min(), hi = std::numeric_limits<int16_t>::max();
     const FieldFormat f = fieldFormat(tables, specs, p.field->EditItemNo, unit, std::max(p.index, 0), 0, {0, lo, hi});

@@ -464,9 +464,11 @@ void SubDisp_Set::build() {
     mnuyunit = action(mnuLoadSave, "mnuyunit", u"1ﾕﾆｯﾄ単位(&A)"_s);
     mnuAllyunit = action(mnuLoadSave, "mnuAllyunit", u"32ﾕﾆｯﾄ単位(&Y)"_s);
     mnuCom = action(mnuUser, "mnuCom", u"設定値の送受信(&G)"_s);
+    mnuCompare = action(mnuUser, "mnuCompare", u"設定値の比較(&H)"_s);
     mnuSSet = action(mnuUser, "mnuSSet", u"仕様設定(&S)"_s);
     // Items whose windows the owner has not connected stay visible but disabled.
-    for (QAction *a : {mnupsel, mnuPrint, mnuDevCopy, mnuSvCopy, mnuyunit, mnuAllyunit}) a->setEnabled(false);
+    for (QAction *a : {mnupsel, mnuPrint, mnuDevCopy, mnuSvCopy, mnuyunit, mnuAllyunit, mnuCompare})
+        a->setEnabled(false);
     mnuLoadSave->setEnabled(false);
 
     connect(mnuEnd, &QAction::triggered, this, &QWidget::close);

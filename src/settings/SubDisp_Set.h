@@ -89,7 +89,7 @@ public:
     ProfileView *picSprog;
     QMenu *mnuFil, *mnuDispSize, *mnuUser, *mnuLoadSave;
     QAction *mnupsel, *mnuPrint, *mnuEnd, *mnunom, *mnuMin, *mnuMax, *mnuDevCopy, *mnuSvCopy, *mnuyunit, *mnuAllyunit,
-        *mnuCom, *mnuSSet;
+        *mnuCom, *mnuCompare, *mnuSSet;
 
 signals:
     void transferRequested(int unit);

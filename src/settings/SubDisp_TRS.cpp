@@ -33,7 +33,9 @@ SubDisp_TRS::SubDisp_TRS(AppState &state, Services &services, Line line, QWidget
     cmdTRcancel->setObjectName(u"cmdTRcancel"_s);
     cmdTRend = new QPushButton(u"終了"_s, this);
     cmdTRend->setObjectName(u"cmdTRend"_s);
-    for (QPushButton *b : {cmdTRsend, cmdTRecive, cmdTRcancel, cmdTRend}) {
+    cmdTRcompare = new QPushButton(u"送信する設定値の比較…"_s, this);
+    cmdTRcompare->setObjectName(u"cmdTRcompare"_s);
+    for (QPushButton *b : {cmdTRsend, cmdTRecive, cmdTRcancel, cmdTRend, cmdTRcompare}) {
         b->setAutoDefault(false);
         b->setMinimumHeight(36);
     }
@@ -55,17 +57,21 @@ SubDisp_TRS::SubDisp_TRS(AppState &state, Services &services, Line line, QWidget
     grid->addWidget(lblName, 0, 0);
     grid->addWidget(cmbName, 0, 1, 1, 3);
     grid->addWidget(txtSendall, 1, 0, 1, 4);
-    grid->addWidget(prgTRsend, 2, 0, 1, 4);
-    grid->addWidget(cmdTRsend, 3, 0);
-    grid->addWidget(cmdTRecive, 3, 1);
-    grid->addWidget(cmdTRcancel, 3, 2);
-    grid->addWidget(cmdTRend, 3, 3);
+    grid->addWidget(cmdTRcompare, 2, 2, 1, 2);
+    grid->addWidget(prgTRsend, 3, 0, 1, 4);
+    grid->addWidget(cmdTRsend, 4, 0);
+    grid->addWidget(cmdTRecive, 4, 1);
+    grid->addWidget(cmdTRcancel, 4, 2);
+    grid->addWidget(cmdTRend, 4, 3);
 
     connect(cmdTRsend, &QPushButton::clicked, this, [this] { start(TransferSend); });
     connect(cmdTRecive, &QPushButton::clicked, this, [this] { start(TransferReceive); });
     // Only asks: the transfer stops at its next exchange, and its end gives the buttons back.
     connect(cmdTRcancel, &QPushButton::clicked, this, [this] {
         if (running() && line_.abort) line_.abort();
+    });
+    connect(cmdTRcompare, &QPushButton::clicked, this, [this] {
+        if (!running()) emit compareRequested(std::max(0, cmbName->currentIndex()));
     });
     connect(cmdTRend, &QPushButton::clicked, this, [this] {
         if (running()) return;
@@ -87,6 +93,7 @@ void SubDisp_TRS::setIdleControls() {
     const bool open = state_.line.LinkOpen;
     cmbName->setEnabled(true);
     cmdTRend->setEnabled(true);
+    cmdTRcompare->setEnabled(true);
     cmdTRsend->setEnabled(open);
     cmdTRecive->setEnabled(open);
 }
@@ -97,7 +104,8 @@ void SubDisp_TRS::start(int16_t mode) {
     if (!line_.request || !line_.request(mode, unit)) return;
     prgTRsend->setRange(0, kAllSettingsProgress);
     prgTRsend->setValue(0);
-    for (QWidget *w : std::initializer_list<QWidget *>{cmbName, cmdTRend, cmdTRsend, cmdTRecive}) w->setEnabled(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{cmbName, cmdTRend, cmdTRsend, cmdTRecive, cmdTRcompare})
+        w->setEnabled(false);
 }
 
 void SubDisp_TRS::showProgress(int done, int total) {

@@ -41,8 +41,13 @@ public:
     QLabel *lblName;
     QComboBox *cmbName;
     QPushButton *cmdTRsend, *cmdTRecive, *cmdTRcancel, *cmdTRend;
+    // Opens the compare of what a send of the chosen unit would write; nothing is sent.
+    QPushButton *cmdTRcompare;
     QProgressBar *prgTRsend;
     QPlainTextEdit *txtSendall;
+
+signals:
+    void compareRequested(int unit);
 
 protected:
     void reject() override;

@@ -3,7 +3,9 @@
 
 #include "support/Files.h"
 #include "admin/Password.h"
+#include "admin/SettingsFile.h"
 #include "admin/SubDisp_About.h"
+#include "admin/SubDisp_Compare.h"
 #include "admin/SubDisp_Copy.h"
 #include "admin/SubDisp_File.h"
 #include "admin/SubDisp_LoadSave.h"
@@ -16,13 +18,16 @@
 #include "admin/prnselect.h"
 #include "app/Application.h"
 #include "app/MainMenus.h"
+#include "app/SettingsScreens.h"
 #include "monitor/AllMonitor.h"
 #include "monitor/MainDisp.h"
+#include "platform/Choosers.h"
 #include "platform/Clock.h"
 #include "platform/HelpViewer.h"
 #include "platform/Printers.h"
 #include "platform/Prompts.h"
 #include "settings/SubDisp_Set.h"
+#include "settings/SubDisp_TRS.h"
 #include "settings/SubDisp_Tenkey.h"
 
 #include <QAction>
@@ -34,6 +39,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
@@ -73,7 +79,8 @@ struct Run {
     ScriptedPrompts prompts;
     FixedClock clock{QDateTime(QDate(2024, 3, 7), QTime(9, 5, 30))};
     ScriptedPrinters printers;
-    Services services{.prompts = prompts, .clock = clock, .printers = printers};
+    ScriptedChoosers choosers;
+    Services services{.prompts = prompts, .clock = clock, .choosers = choosers, .printers = printers};
     std::unique_ptr<Application> app;
 
     explicit Run(const QString &home) {
@@ -225,7 +232,10 @@ private slots:
         set->setTransferRunning(true);
         QVERIFY(!keypad->cmdOK->isEnabled());
         QVERIFY(!set->findChild<SubDisp_File *>()->cmdFileallrun[0]->isEnabled());
-        for (auto *ls : set->findChildren<LoadSaveWindow *>()) QVERIFY(!ls->Command1[1]->isEnabled());
+        for (auto *ls : set->findChildren<LoadSaveWindow *>()) {
+            QVERIFY(!ls->Command1[1]->isEnabled());
+            QVERIFY(!ls->cmdCompare->isEnabled());
+        }
         set->setTransferRunning(false);
         QVERIFY(keypad->cmdOK->isEnabled());
 
@@ -241,6 +251,79 @@ private slots:
         keypad->cmdOK->click();
         QVERIFY(!st.edit.Pending);
         QCOMPARE(rep, before);
+    }
+
+    // The compare opens from the screen's menu and from each window that writes a unit, on what that
+    // window is about to do; it asks nothing of a send or a copy, and ends with the screen.
+    void theCompareOpensFromEveryWindowThatWrites() {
+        Run run(home);
+        SubDisp_Set *set = run.app->settingsScreen();
+        SubDisp_Compare *cmp = run.app->settingsScreens()->compareWindow();
+        const auto against = [cmp] {
+            for (int i = 0; i < 3; ++i)
+                if (cmp->optAgainst[size_t(i)]->isChecked()) return i;
+            return -1;
+        };
+        answerPassword(QString());
+        run.main()->mnuSetDisp->trigger();
+        set->selectUnit(2);
+        set->mnuCompare->trigger();
+        QVERIFY(cmp->isVisible());
+        QCOMPARE(cmp->cmbName->currentIndex(), 2);
+        QCOMPARE(against(), 2);
+        QCOMPARE(cmp->windowModality(), Qt::NonModal);
+        cmp->cmdEnd->click();
+
+        // The transfer window is modal; the compare opened from it takes input above it.
+        whenModal([&](QWidget *w) {
+            auto *trs = qobject_cast<SubDisp_TRS *>(w);
+            QVERIFY(trs);
+            trs->cmbName->setCurrentIndex(1);
+            trs->cmdTRcompare->click();
+            QVERIFY(cmp->isVisible());
+            QCOMPARE(cmp->windowModality(), Qt::ApplicationModal);
+            QCOMPARE(QApplication::activeModalWidget(), cmp);
+            QCOMPARE(cmp->cmbName->currentIndex(), 1);
+            QCOMPARE(against(), 2);
+            cmp->cmdEnd->click();
+            trs->cmdTRend->click();
+        });
+        set->mnuCom->trigger();
+        QVERIFY(!cmp->isVisible());
+
+        // The load window: the chosen file against the unit, nothing loaded.
+        writeBytes(u"Setdata/c.dat"_s, unitFileBytes(run.app->state().settings, 0));
+        set->mnuyunit->trigger();
+        auto *load = set->findChild<SubDisp_LoadSave *>();
+        load->cmbName->setCurrentIndex(3);
+        run.choosers.files = {u"Setdata/c.dat"_s};
+        load->cmdCompare->click();
+        QVERIFY(cmp->isVisible());
+        QCOMPARE(cmp->windowModality(), Qt::NonModal);
+        QCOMPARE(cmp->cmbName->currentIndex(), 3);
+        QCOMPARE(against(), 0);
+        QCOMPARE(run.app->state().edit.FileValuesShown, int16_t(0));
+
+        // The copy window: the destination's values against the source's.
+        set->mnuDevCopy->trigger();
+        SubDisp_Copy *copy = run.app->copyDialog();
+        copy->cmbName[0]->setCurrentIndex(3);
+        copy->cmbName[1]->setCurrentIndex(1);
+        copy->cmdCompare->click();
+        QCOMPARE(cmp->cmbName->currentIndex(), 1);
+        QCOMPARE(cmp->cmbOther->currentIndex(), 3);
+        QCOMPARE(against(), 1);
+        // Off while the copy runs, back when it has ended; the copy asks nothing.
+        copy->cmdFileallrun[0]->click();
+        QVERIFY(copy->copying());
+        QVERIFY(!copy->cmdCompare->isEnabled());
+        copy->cmdFileallrun[1]->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!copy->copying(), 10000);
+        QVERIFY(copy->cmdCompare->isEnabled());
+        for (const auto &shown : run.prompts.shown) QVERIFY2(!shown.isQuestion, qPrintable(shown.text));
+
+        set->mnuEnd->trigger();
+        QVERIFY(!cmp->isVisible());
     }
 
     void endingDuringThePasswordOpensNothing() {

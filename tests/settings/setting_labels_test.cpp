@@ -62,8 +62,10 @@ TEST(SettingLabels, ValuesCarryTheUnitsDecimals) {
         const char16_t *text;
     } cases[] = {
         {0, 0x1000, 1234, u"123.4"},  // step SV by Dp
-        {1, 0x1000, 1234, u"1234"},
+        {1, 0x1000, 1234, u"1234"},   // whole degrees
         {0, 0x1001, 95, u"1:35"},     // step time, hours and minutes
+        {0, 0x1001, -5, u"-0:05"},    // a negative time keeps its sign
+        {0, 0x1001, -65, u"-1:05"},   // (no unit's own value, but one may be received)
         {0, 0x2000, 25, u"2.5"},      // P in tenths
         {0, 0x7001, 1, u"有り"},      // a list value
         {0, 0x7001, 7, u"7"},         // outside the list: the number

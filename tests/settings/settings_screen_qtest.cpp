@@ -431,6 +431,7 @@ private slots:
         trs->cmdTRecive->click();
         QCOMPARE(transferMode(state_->line, state_->edit), int16_t(TransferReceive));
         QVERIFY(!trs->cmdTRend->isEnabled());
+        QVERIFY(!trs->cmdTRcompare->isEnabled());
         QTest::keyClick(trs, Qt::Key_Escape);  // ignored while it runs
         QVERIFY(trs->isVisible());
         trs->cmdTRcancel->click();
@@ -440,6 +441,7 @@ private slots:
         state_->line.Mode = LineMode::Polling;
         trs->transferEnded({});
         QVERIFY(trs->cmdTRsend->isEnabled());
+        QVERIFY(trs->cmdTRcompare->isEnabled());
         // A send stopped part-way says how far it got.
         prompts_.shown.clear();
         JobReport stopped;
