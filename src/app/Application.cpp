@@ -10,6 +10,7 @@
 #include "state/Messages.h"
 #include "app/MainMenus.h"
 #include "app/Opuning.h"
+#include "app/PublishChanges.h"
 #include "app/SettingsScreens.h"
 #include "app/SimTransport.h"
 #include "link/SerialTransport.h"
@@ -185,8 +186,7 @@ void Application::startPublishing() {
                                                  MqttPublisher::stderrLog(QStringLiteral("zr750-monitor")));
     publisher_->start();
     connect(history_.get(), &AlarmHistory::eventWritten, publisher_.get(), &MqttPublisher::historyEvent);
-    connect(changes_.get(), &ChangeRecord::recorded, publisher_.get(),
-            [this](const ChangeRow &r) { publisher_->changeRecorded(publishedChange(r)); });
+    publishChanges(*changes_, *publisher_);
     connect(engine_.get(), &LineEngine::monitorsRefreshed, publisher_.get(),
             [this] { publisher_->pollCycleEnded(*state_); });
 }

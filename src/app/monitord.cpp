@@ -6,6 +6,7 @@
 #include "admin/UnitNameFile.h"
 #include "admin/UnitSpecFile.h"
 #include "app/AppHome.h"
+#include "app/PublishChanges.h"
 #include "app/SimTransport.h"
 #include "controls/ChartSettingsFile.h"
 #include "line/LineEngine.h"
@@ -162,8 +163,7 @@ int main(int argc, char **argv) {
                                                     MqttPublisher::stderrLog(QStringLiteral("zr750-monitord")));
         publisher->start();
         QObject::connect(&history, &AlarmHistory::eventWritten, publisher.get(), &MqttPublisher::historyEvent);
-        QObject::connect(&changes, &ChangeRecord::recorded, publisher.get(),
-                         [&publisher](const ChangeRow &r) { publisher->changeRecorded(publishedChange(r)); });
+        publishChanges(changes, *publisher);
     }
     QObject::connect(&engine, &LineEngine::monitorsRefreshed, [&] {
         if (publisher) publisher->pollCycleEnded(st);

@@ -83,10 +83,6 @@ QByteArray changeRowBytes(const ChangeRow &r) {
                    r.oldValue, r.newValue, r.source, r.outcome});
 }
 
-PublishedChange publishedChange(const ChangeRow &r) {
-    return {r.time, r.unit, r.unitName, r.setting, r.code, r.oldValue, r.newValue, r.source, r.outcome};
-}
-
 QString changeFileName(const QDate &date) { return u"changes_%1.csv"_s.arg(date.toString(u"yyyyMM"_s)); }
 
 std::vector<ChangeRow> parseChangeRows(const QByteArray &bytes) {

@@ -4,7 +4,6 @@
 // memory, in order, and written when the disk takes them again.
 
 #include "link/Exchange.h"
-#include "publish/Payloads.h"
 #include "state/AppState.h"
 
 #include <QByteArray>
@@ -48,7 +47,6 @@ QByteArray changeHeaderBytes();
 QByteArray changeRowBytes(const ChangeRow &row);
 // "changes_YYYYMM.csv" for the month of `date`.
 QString changeFileName(const QDate &date);
-PublishedChange publishedChange(const ChangeRow &row);
 // The rows of a change file, oldest first; lines that are not rows (the heading, a damaged line) are
 // skipped.
 std::vector<ChangeRow> parseChangeRows(const QByteArray &bytes);
