@@ -7,7 +7,7 @@
 //    line: how long it waits to be handled.
 
 #include "app/SimTransport.h"
-#include "line/LineEngine.h"
+#include "monitor/LineEngine.h"
 #include "link/Framing.h"
 #include "link/SerialTransport.h"
 #include "platform/Prompts.h"

@@ -8,7 +8,7 @@
 #include "link/ControllerLink.h"
 #include "link/DataItems.h"
 #include "link/Exchange.h"
-#include "line/LineEngine.h"
+#include "monitor/LineEngine.h"
 #include "platform/Prompts.h"
 #include "support/RunTask.h"
 

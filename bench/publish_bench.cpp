@@ -6,7 +6,7 @@
 //    a cycle, as a share of one core at one cycle a second.
 
 #include "platform/Clock.h"
-#include "publish/MqttPublisher.h"
+#include "monitor/MqttPublisher.h"
 #include "state/AppState.h"
 #include "publish/support/MqttTestKit.h"
 

@@ -7,11 +7,11 @@
 // item) to the receipt of the cycle's first and of its last unit message; split at the engine's end
 // of the cycle (monitorsRefreshed). Once with the broker as installed, once with set_tcp_nodelay.
 
-#include "line/LineEngine.h"
+#include "monitor/LineEngine.h"
 #include "link/Framing.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
-#include "publish/MqttPublisher.h"
+#include "monitor/MqttPublisher.h"
 #include "publish/support/MqttTestKit.h"
 
 #include "support/QtBench.h"

@@ -14,7 +14,7 @@
 #include "link/Exchange.h"
 #include "monitor/AlarmHistory.h"
 #include "monitor/HistoryFile.h"
-#include "line/PollCycle.h"
+#include "monitor/PollCycle.h"
 #include "support/RunTask.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"

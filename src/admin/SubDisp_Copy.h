@@ -1,7 +1,7 @@
 #pragma once
 // Copy from controller to controller: receive the source, copy in the tables, send to the destination.
 
-#include "line/LineEngine.h"
+#include "monitor/LineEngine.h"
 
 #include <QDialog>
 #include <array>

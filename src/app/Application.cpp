@@ -25,8 +25,8 @@
 #include "monitor/MainDisp.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
-#include "publish/MqttConfig.h"
-#include "publish/MqttPublisher.h"
+#include "monitor/MqttConfig.h"
+#include "monitor/MqttPublisher.h"
 
 #include <QApplication>
 #include <QSysInfo>

@@ -2,7 +2,7 @@
 // Start procedure, communication start-up, the run and the orderly end.
 
 #include "state/AppState.h"
-#include "line/LineEngine.h"
+#include "monitor/LineEngine.h"
 #include "link/ControllerLink.h"
 #include "platform/DeferredPrompts.h"
 #include "platform/Prompts.h"

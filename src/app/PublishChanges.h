@@ -1,7 +1,7 @@
 #pragma once
 // Every row of the change record also goes to the broker, for the desktop program and the service alike.
 
-#include "publish/MqttPublisher.h"
+#include "monitor/MqttPublisher.h"
 #include "settings/ChangeRecord.h"
 
 #include <QObject>

@@ -2,7 +2,7 @@
 // The settings screen and the windows that belong to it (transfer, keypad, files, copies), how they
 // open, and the unit reads their choices ask the line for.
 
-#include "line/LineEngine.h"
+#include "monitor/LineEngine.h"
 #include "state/AppState.h"
 
 #include <QObject>

@@ -2,7 +2,7 @@
 // in-process simulated line, through the line engine as the headless service drives it.
 
 #include "app/SimTransport.h"
-#include "line/LineEngine.h"
+#include "monitor/LineEngine.h"
 #include "platform/Prompts.h"
 #include "sim/Line.h"
 #include "sim/Unit.h"

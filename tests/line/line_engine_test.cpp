@@ -1,7 +1,7 @@
 // The line's one owner: its modes, the requests it takes in each, and jobs that windows ask for while
 // another job owns the line.
 
-#include "line/LineEngine.h"
+#include "monitor/LineEngine.h"
 #include "line/support/EngineLine.h"
 #include "link/support/FakeUnits.h"
 #include "platform/Prompts.h"

@@ -1,4 +1,4 @@
-#include "line/PollCycle.h"
+#include "monitor/PollCycle.h"
 #include "support/RunTask.h"
 #include "link/support/FakeUnits.h"
 #include "platform/Prompts.h"

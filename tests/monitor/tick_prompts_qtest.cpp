@@ -1,7 +1,7 @@
 // A box raised from the line's work must not stop the poll: it opens after the step that raised it,
 // and polling goes on while it is open.
 
-#include "line/LineEngine.h"
+#include "monitor/LineEngine.h"
 #include "link/support/FakeUnits.h"
 #include "platform/DeferredPrompts.h"
 #include "settings/WriteQueue.h"

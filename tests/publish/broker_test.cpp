@@ -2,7 +2,7 @@
 // events across a broker restart, a broker that is not there yet, a queue that overflows.
 
 #include "platform/Clock.h"
-#include "publish/MqttPublisher.h"
+#include "monitor/MqttPublisher.h"
 #include "publish/support/MqttTestKit.h"
 
 #include <QProcess>

@@ -1,7 +1,7 @@
 // zr750-monitor.conf: what a good [mqtt] section gives, and that a bad one names the file, the line
 // and the key and leaves publishing off.
 
-#include "publish/MqttConfig.h"
+#include "monitor/MqttConfig.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // the station's state.
 
 #include "monitor/UnitTexts.h"
-#include "publish/Payloads.h"
+#include "monitor/Payloads.h"
 
 #include <gtest/gtest.h>
 #include <memory>

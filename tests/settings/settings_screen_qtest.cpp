@@ -7,7 +7,7 @@
 #include "settings/SettingFields.h"
 #include "settings/SettingsModel.h"
 #include "settings/SubDisp_Set.h"
-#include "line/LineEngine.h"
+#include "monitor/LineEngine.h"
 #include "settings/SubDisp_TRS.h"
 #include "settings/SubDisp_Tenkey.h"
 #include "settings/Transfer.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The line's owner over units of the simulator that answer at once, for tests of whole jobs.
 
-#include "line/LineEngine.h"
+#include "monitor/LineEngine.h"
 #include "link/support/FakeUnits.h"
 #include "platform/Prompts.h"
 #include "sim/Line.h"

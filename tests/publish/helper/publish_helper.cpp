@@ -2,7 +2,7 @@
 // broker on 127.0.0.1 at the port given, under the prefix given, until it is stopped.
 
 #include "platform/Clock.h"
-#include "publish/MqttPublisher.h"
+#include "monitor/MqttPublisher.h"
 #include "state/AppState.h"
 
 #include <QCoreApplication>

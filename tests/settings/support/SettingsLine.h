@@ -1,8 +1,8 @@
 #pragma once
 
 #include "link/support/FakeUnits.h"
-#include "line/LineEngine.h"
-#include "line/PollCycle.h"
+#include "monitor/LineEngine.h"
+#include "monitor/PollCycle.h"
 #include "support/RunTask.h"
 #include "platform/Prompts.h"
 #include "settings/SettingsModel.h"

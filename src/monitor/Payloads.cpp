@@ -1,4 +1,4 @@
-#include "publish/Payloads.h"
+#include "monitor/Payloads.h"
 
 #include "link/FormatValue.h"
 #include "monitor/UnitTexts.h"

@@ -1,4 +1,4 @@
-#include "line/PollCycle.h"
+#include "monitor/PollCycle.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // the poll (start-up read, a unit's settings read, receive, send, copy). Windows ask it for work and
 // follow the work through its signals; nothing they do runs an exchange inside another job.
 
-#include "line/PollCycle.h"
+#include "monitor/PollCycle.h"
 #include "link/ControllerLink.h"
 #include "link/DataItems.h"
 #include "link/Exchange.h"

@@ -5,8 +5,8 @@
 // talks to the broker, connects when it appears and again when it is lost, and keeps events that
 // are not yet acknowledged in order in a bounded queue. No call here waits for the broker.
 
-#include "publish/MqttConfig.h"
-#include "publish/Payloads.h"
+#include "monitor/MqttConfig.h"
+#include "monitor/Payloads.h"
 #include "state/AppState.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "publish/MqttConfig.h"
+#include "monitor/MqttConfig.h"
 
 #include <QDir>
 #include <QFile>

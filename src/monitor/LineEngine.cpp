@@ -1,4 +1,4 @@
-#include "line/LineEngine.h"
+#include "monitor/LineEngine.h"
 
 #include <QTimer>
 #include <algorithm>

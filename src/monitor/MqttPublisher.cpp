@@ -1,4 +1,4 @@
-#include "publish/MqttPublisher.h"
+#include "monitor/MqttPublisher.h"
 
 #include "platform/Clock.h"
 
