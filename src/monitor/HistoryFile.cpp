@@ -21,19 +21,6 @@ QString historyFileName(const QDateTime &start) {
 
 QString shortDate(const QDate &d) { return fmt::dateTime(QDateTime(d, QTime(0, 0)), QStringLiteral("yyyy/mm/dd")); }
 
-QByteArray quotedLine(const QStringList &fields) {
-    // One conversion for the whole line: Shift-JIS has no state, so the bytes are the same.
-    QString line;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i) line += u',';
-        line += u'"';
-        // A quote inside a field is doubled, or the reader would end the field there.
-        line += QString(fields[i]).replace(u'"', QStringLiteral("\"\""));
-        line += u'"';
-    }
-    return text::toSjis(line) + "\r\n";
-}
-
 bool writeHistoryHeader(const QString &path, const QDateTime &start) {
     const QByteArray bytes =
         quotedLine({QStringLiteral("ZR-750 Alarm History"), QStringLiteral("    Data  : "), shortDate(start.date())}) +

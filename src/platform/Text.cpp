@@ -49,4 +49,47 @@ QString fromSjisLossy(const QByteArray &b) {
 
 int sjisLength(const QString &s) { return int(toSjis(s).size()); }
 
+QByteArray quotedLine(const QStringList &fields) {
+    // One conversion for the whole line: Shift-JIS has no state, so the bytes are the same.
+    QString line;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i) line += u',';
+        line += u'"';
+        // A quote inside a field is doubled, or the reader would end the field there.
+        line += QString(fields[i]).replace(u'"', QStringLiteral("\"\""));
+        line += u'"';
+    }
+    return toSjis(line) + "\r\n";
+}
+
+std::optional<QStringList> splitQuotedLine(QStringView line) {
+    QStringList fields;
+    QString cur;
+    bool inQuotes = false, quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (inQuotes) {
+            if (c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+                cur += u'"';
+                ++i;
+            } else if (c == u'"') {
+                inQuotes = false;
+            } else {
+                cur += c;
+            }
+        } else if (c == u'"' && !quoted) {
+            inQuotes = quoted = true;
+        } else if (c == u',' && quoted) {
+            fields << cur;
+            cur.clear();
+            quoted = false;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (inQuotes || !quoted) return std::nullopt;
+    fields << cur;
+    return fields;
+}
+
 }  // namespace zr750::text

@@ -20,16 +20,6 @@ namespace {
 
 constexpr int kRetryMs = 5000;
 
-QByteArray quoted(const QStringList &fields) {
-    QString line;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i) line += u',';
-        QString f = fields[i];
-        line += u'"' + f.replace(u'"', u"\"\""_s) + u'"';
-    }
-    return text::toSjis(line) + "\r\n";
-}
-
 // The operation values the monitor's commands write: their wording and what a value means.
 struct Operation {
     uint16_t code;
@@ -74,12 +64,12 @@ bool endsWithLineEnd(const QString &path) {
 }  // namespace
 
 QByteArray changeHeaderBytes() {
-    return quoted({u"日時"_s, u"機器番号"_s, u"機器名称"_s, u"設定項目"_s, u"ｺｰﾄﾞ"_s, u"変更前"_s, u"変更後"_s,
+    return text::quotedLine({u"日時"_s, u"機器番号"_s, u"機器名称"_s, u"設定項目"_s, u"ｺｰﾄﾞ"_s, u"変更前"_s, u"変更後"_s,
                    u"変更元"_s, u"結果"_s});
 }
 
 QByteArray changeRowBytes(const ChangeRow &r) {
-    return quoted({r.time.toString(u"yyyy/MM/dd hh:mm:ss"_s), QString::number(r.unit), r.unitName, r.setting, r.code,
+    return text::quotedLine({r.time.toString(u"yyyy/MM/dd hh:mm:ss"_s), QString::number(r.unit), r.unitName, r.setting, r.code,
                    r.oldValue, r.newValue, r.source, r.outcome});
 }
 
@@ -90,32 +80,9 @@ std::vector<ChangeRow> parseChangeRows(const QByteArray &bytes) {
     const QString all = text::fromSjisLossy(bytes);
     for (QStringView line : QStringView(all).split(u'\n')) {
         if (line.endsWith(u'\r')) line.chop(1);
-        QStringList f;
-        QString cur;
-        bool inQuotes = false, wasQuoted = false, bad = false;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const QChar c = line[i];
-            if (inQuotes) {
-                if (c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
-                    cur += u'"';
-                    ++i;
-                } else if (c == u'"') {
-                    inQuotes = false;
-                } else {
-                    cur += c;
-                }
-            } else if (c == u'"' && cur.isEmpty() && !wasQuoted) {
-                inQuotes = wasQuoted = true;
-            } else if (c == u',') {
-                f << cur;
-                cur.clear();
-                wasQuoted = false;
-            } else {
-                bad = true;  // every field is quoted
-            }
-        }
-        f << cur;
-        if (bad || inQuotes || f.size() != 9) continue;
+        const auto fields = text::splitQuotedLine(line);
+        if (!fields || fields->size() != 9) continue;
+        const QStringList &f = *fields;
         const QDateTime t = QDateTime::fromString(f[0], u"yyyy/MM/dd hh:mm:ss"_s);
         bool ok = false;
         const int unit = f[1].toInt(&ok);
